@@ -1,0 +1,25 @@
+# widl turns interfaces/kelvane.idl into the public header, the GUID
+# definitions and the type library.
+set(KELVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+set(KELVANE_IDL ${CMAKE_SOURCE_DIR}/interfaces/kelvane.idl)
+set(KELVANE_TLB ${KELVANE_GENERATED_DIR}/kelvane.tlb)
+set(KELVANE_WINE_IDL_DIR /usr/include/wine/wine/windows)
+set(KELVANE_STDOLE_DIR /usr/lib/i386-linux-gnu/wine/i386-windows)
+
+file(MAKE_DIRECTORY ${KELVANE_GENERATED_DIR})
+add_custom_command(
+  OUTPUT ${KELVANE_GENERATED_DIR}/kelvane.h ${KELVANE_GENERATED_DIR}/kelvane_i.c ${KELVANE_TLB}
+  COMMAND ${KELVANE_WIDL} -I${KELVANE_WINE_IDL_DIR} -L${KELVANE_STDOLE_DIR}
+          -h -H ${KELVANE_GENERATED_DIR}/kelvane.h
+          -u -U ${KELVANE_GENERATED_DIR}/kelvane_i.c
+          -t -T ${KELVANE_TLB}
+          ${KELVANE_IDL}
+  DEPENDS ${KELVANE_IDL}
+  COMMENT "widl kelvane.idl"
+  VERBATIM)
+add_custom_target(kelvane_idl DEPENDS ${KELVANE_GENERATED_DIR}/kelvane.h ${KELVANE_TLB})
+
+# The identifiers, as one small library that every program links.
+add_library(kelvane_interfaces STATIC ${KELVANE_GENERATED_DIR}/kelvane_i.c)
+add_dependencies(kelvane_interfaces kelvane_idl)
+target_include_directories(kelvane_interfaces PUBLIC ${KELVANE_GENERATED_DIR})

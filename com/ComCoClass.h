@@ -1,0 +1,38 @@
+#pragma once
+// CComCoClass ties a class to its CLSID and supplies the creation function
+// that the class object calls: standalone without an outer unknown, as the
+// inner object of an aggregate with one.
+#include "com/ComAggObject.h"
+#include "com/ComObject.h"
+
+template <class T, const CLSID* pclsid>
+class CComCoClass {
+ public:
+  static const CLSID& GetObjectCLSID() { return *pclsid; }
+
+  static HRESULT WINAPI CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    HRESULT hr;
+    if (!outer) {
+      CComObject<T>* object = nullptr;
+      hr = CComObject<T>::CreateInstance(&object);
+      if (FAILED(hr)) return hr;
+      hr = object->QueryInterface(riid, ppv);
+      if (hr != S_OK) {
+        delete object;  // never handed out: destroyed directly, not by Release
+        *ppv = nullptr;
+      }
+    } else {
+      CComAggObject<T>* aggregate = nullptr;
+      hr = CComAggObject<T>::CreateInstance(outer, &aggregate);
+      if (FAILED(hr)) return hr;
+      hr = aggregate->QueryInterface(riid, ppv);
+      if (hr != S_OK) {
+        delete aggregate;
+        *ppv = nullptr;
+      }
+    }
+    return hr;
+  }
+};

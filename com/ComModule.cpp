@@ -1,0 +1,3 @@
+#include "com/ComModule.h"
+
+CComModule _Module;

@@ -1,0 +1,112 @@
+#pragma once
+// The object root and the table-driven QueryInterface that every COM class of
+// the module is built on.
+#include <windows.h>
+#include <unknwn.h>
+#include <climits>
+
+#include "com/CriticalSection.h"
+
+// Free-threaded model: counts change only by interlocked operations.
+struct CComMultiThreadModel {
+  static ULONG Increment(volatile LONG* p) { return InterlockedIncrement(p); }
+  static ULONG Decrement(volatile LONG* p) { return InterlockedDecrement(p); }
+};
+
+// The count a destroyed object is parked at, so that AddRef/Release pairs
+// reaching it during destruction cannot bring it to zero a second time.
+constexpr LONG kDestructionRefCount = -(LONG_MAX / 2);  // 0xC0000001
+
+// One entry of an interface map: the IID and where the interface lives in
+// the class.
+struct _COM_INTMAP_ENTRY {
+  const IID* piid;
+  DWORD_PTR offset;
+};
+
+// Looks `iid` up in a map. IUnknown is answered with the first entry, so every
+// interface of an object yields the same identity.
+inline HRESULT ComMapQueryInterface(void* pThis, const _COM_INTMAP_ENTRY* entries, REFIID iid,
+                                    void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  const _COM_INTMAP_ENTRY* found = nullptr;
+  if (InlineIsEqualGUID(iid, IID_IUnknown)) {
+    found = entries;
+  } else {
+    for (const _COM_INTMAP_ENTRY* e = entries; e->piid; ++e) {
+      if (InlineIsEqualGUID(iid, *e->piid)) {
+        found = e;
+        break;
+      }
+    }
+  }
+  if (!found || !found->piid) return E_NOINTERFACE;
+  IUnknown* unk = reinterpret_cast<IUnknown*>(reinterpret_cast<BYTE*>(pThis) + found->offset);
+  unk->AddRef();  // through the interface: a contained object forwards to its outer unknown
+  *ppv = unk;
+  return S_OK;
+}
+
+#define KELVANE_OFFSET_OF_BASE(Base, Derived) \
+  (reinterpret_cast<DWORD_PTR>(static_cast<Base*>(reinterpret_cast<Derived*>(8))) - 8)
+
+// BEGIN_COM_MAP(CMyClass) COM_INTERFACE_ENTRY(IMine) ... END_COM_MAP()
+#define BEGIN_COM_MAP(Class)                                   \
+ public:                                                       \
+  typedef Class _ComMapClass;                                  \
+  static const _COM_INTMAP_ENTRY* _GetEntries() {              \
+    static const _COM_INTMAP_ENTRY entries[] = {
+#define COM_INTERFACE_ENTRY(Interface) \
+  {&IID_##Interface, KELVANE_OFFSET_OF_BASE(Interface, _ComMapClass)},
+#define END_COM_MAP()                                                      \
+  {nullptr, 0}                                                             \
+  }                                                                        \
+  ;                                                                        \
+  return entries;                                                          \
+  }                                                                        \
+  HRESULT _InternalQueryInterface(REFIID iid, void** ppv) {                \
+    return ComMapQueryInterface(this, _GetEntries(), iid, ppv);            \
+  }                                                                        \
+  IUnknown* GetUnknown() {                                                 \
+    return reinterpret_cast<IUnknown*>(reinterpret_cast<BYTE*>(this) +     \
+                                       _GetEntries()[0].offset);           \
+  }
+
+// The root every COM class derives from: the reference count (or, inside an
+// aggregate, the outer unknown) and a critical section that the class may
+// use for its own state.
+template <class ThreadModel>
+class CComObjectRootEx {
+ public:
+  typedef ThreadModel _ThreadModel;
+
+  CComObjectRootEx() : m_dwRef(0) {}
+
+  // Creation hooks, run by the creators with the count held at 1.
+  HRESULT _AtlInitialConstruct() { return m_critsec.Init(); }
+  HRESULT FinalConstruct() { return S_OK; }
+  void FinalRelease() {}
+
+  void InternalFinalConstructAddRef() { InternalAddRef(); }
+  void InternalFinalConstructRelease() { InternalRelease(); }
+
+  ULONG InternalAddRef() { return ThreadModel::Increment(&m_dwRef); }
+  ULONG InternalRelease() { return ThreadModel::Decrement(&m_dwRef); }
+
+  ULONG OuterAddRef() { return m_pOuterUnknown->AddRef(); }
+  ULONG OuterRelease() { return m_pOuterUnknown->Release(); }
+  HRESULT OuterQueryInterface(REFIID iid, void** ppv) {
+    return m_pOuterUnknown->QueryInterface(iid, ppv);
+  }
+
+  void SetVoid(void*) {}
+
+  union {
+    volatile LONG m_dwRef;
+    IUnknown* m_pOuterUnknown;
+  };
+
+ protected:
+  CComCriticalSection m_critsec;
+};

@@ -1,0 +1,105 @@
+#include "helperbase/TavHelperBase.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "com/ComPtr.h"
+#include "helperbase/SmartStruct.h"
+
+namespace {
+
+constexpr int kMessageChars = 1024;   // a message is cut at 1023 characters
+constexpr int kLocationChars = 200;
+constexpr int kFileNameChars = 128;
+const wchar_t kNoErrInfo[] = L"Controller error, no errinfo available; ";
+
+}  // namespace
+
+STDMETHODIMP CTavHelperBase::GetLastErrorInfo(BSTR* pErrorText) {
+  return CTavObjectBase::GetLastErrorInfo(pErrorText);
+}
+
+STDMETHODIMP CTavHelperBase::SetLastErrorInfo(VARIANT* pData) {
+  if (pData && pData->vt == VT_BSTR) return SetLastErrorText(pData->bstrVal);
+  HRESULT hr = SetLastErrorText(L"");
+  return hr == E_OUTOFMEMORY ? hr : E_FAIL;
+}
+
+const char* CTavHelperBase::SourceFileName(const char* path) {
+  const char* slash = std::strrchr(path, '\\');
+  return slash ? slash + 1 : path;
+}
+
+void CTavHelperBase::FormatLocation(wchar_t* buffer, const char* file, int line,
+                                    bool afterMessage) {
+  // The file name is narrow text, widened with the thread's ANSI code page.
+  wchar_t wideFile[kFileNameChars];
+  int n = MultiByteToWideChar(CP_THREAD_ACP, 0, file, lstrlenA(file), wideFile,
+                              kFileNameChars - 1);
+  wideFile[n > 0 ? n : 0] = L'\0';
+  wsprintfW(buffer, afterMessage ? L":%s[%d]; " : L"%s[%d]; ", wideFile, line);
+}
+
+HRESULT CTavHelperBase::RecordError(HRESULT hr, const char* file, int line,
+                                    const wchar_t* format, ...) {
+  wchar_t message[kMessageChars];
+  va_list args;
+  va_start(args, format);
+  wvsprintfW(message, format, args);
+  va_end(args);
+  message[kMessageChars - 1] = L'\0';
+
+  CritSecLock hold(m_lock);
+  if (ReplaceTextLocked(message)) {
+    // The entry reuses the message buffer once the message is stored.
+    FormatLocation(message, file, line, true);
+    AppendTextLocked(message);
+  }
+  return hr;
+}
+
+void CTavHelperBase::AppendErrorLocation(const char* file, int line) {
+  wchar_t entry[kLocationChars];
+  FormatLocation(entry, file, line, false);
+  CritSecLock hold(m_lock);
+  AppendTextLocked(entry);
+}
+
+void CTavHelperBase::RecordCommandError(IUnknown* target, const char* file, int line) {
+  ComPtr<ITavErrorSource> source;
+  if (target) target->QueryInterface(IID_ITavErrorSource, source.ReceiveVoid());
+  wchar_t entry[kLocationChars];
+  FormatLocation(entry, file, line, false);
+  {
+    CritSecLock hold(m_lock);
+    // The controller's text becomes the trace as the source hands it over;
+    // this is the only call out of the component made under the lock.
+    BSTR* trace = m_lastErrorText.Receive();
+    if (source) source->GetErrorText(trace);
+    AppendTextLocked(entry);
+  }
+}
+
+HRESULT CTavHelperBase::RecordResultError(const TavOutParams& result, const char* file,
+                                          int line) {
+  if (result.status >= 0) return result.status;
+  wchar_t entry[kLocationChars];
+  FormatLocation(entry, file, line, false);
+  const wchar_t* head = result.data.vt == VT_BSTR ? result.data.bstrVal : kNoErrInfo;
+  CritSecLock hold(m_lock);
+  if (ReplaceTextLocked(head)) AppendTextLocked(entry);
+  return result.status;
+}
+
+HRESULT CTavHelperBase::CompleteRequest(const TavInParams* rip, HRESULT hr) {
+  if (!rip || !rip->pCallback) return hr;
+  CSmartStruct<TavOutParams> result;
+  result.status = hr;
+  result.data.vt = VT_BSTR;
+  GetLastErrorInfo(&result.data.bstrVal);
+  result.userDef = rip->userDef;
+  result.reserved = 0;
+  // pCallback is used as the callback interface itself, without a query.
+  reinterpret_cast<ITavCallback*>(rip->pCallback)->OnResult(&result);
+  return hr;
+}

@@ -1,0 +1,167 @@
+// The COM class layer on a tiny class of its own: identity, counting,
+// aggregation and destruction order.
+#include <gtest/gtest.h>
+
+#include "com/ComCoClass.h"
+#include "com/ComModule.h"
+#include "com/ComObjectRoot.h"
+#include "kelvane.h"
+#include "tests/support/AllocSeam.h"
+
+namespace {
+
+// A small class with two interfaces of the family, enough to drive the layer.
+struct Probe {
+  int destroyed = 0;
+  LONG refAtDestruction = 0;
+  LONG lockAtFieldRelease = 0;
+};
+Probe g_probe;
+
+class CTiny : public CComObjectRootEx<CComMultiThreadModel>,
+              public CComCoClass<CTiny, &CLSID_Kelvane>,
+              public ITavErrorSource,
+              public ITavCallback {
+ public:
+  BEGIN_COM_MAP(CTiny)
+  COM_INTERFACE_ENTRY(ITavErrorSource)
+  COM_INTERFACE_ENTRY(ITavCallback)
+  END_COM_MAP()
+
+  ~CTiny() {
+    ++g_probe.destroyed;
+    g_probe.refAtDestruction = m_dwRef;
+    g_probe.lockAtFieldRelease = _Module.GetLockCount();
+  }
+  STDMETHOD(GetErrorText)(BSTR* text) override {
+    *text = nullptr;
+    return S_OK;
+  }
+  STDMETHOD(OnResult)(TavOutParams*) override { return S_OK; }
+};
+
+// An outer object that decides every QueryInterface itself and counts calls.
+class Outer : public IUnknown {
+ public:
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+    ++queries;
+    *ppv = nullptr;
+    if (InlineIsEqualGUID(iid, IID_IUnknown)) {
+      *ppv = this;
+      AddRef();
+      return S_OK;
+    }
+    return E_NOINTERFACE;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+  STDMETHOD_(ULONG, Release)() override { return --refs; }
+  int queries = 0;
+  ULONG refs = 1;
+};
+
+class ComObjectTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_probe = Probe{};
+    lockBefore_ = _Module.GetLockCount();
+  }
+  void TearDown() override { EXPECT_EQ(lockBefore_, _Module.GetLockCount()); }
+  LONG lockBefore_ = 0;
+};
+
+TEST_F(ComObjectTest, StandaloneIdentityAndCounting) {
+  IUnknown* unk = nullptr;
+  ASSERT_EQ(S_OK, CTiny::CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&unk)));
+  EXPECT_EQ(lockBefore_ + 1, _Module.GetLockCount());
+
+  ITavErrorSource* source = nullptr;
+  ITavCallback* callback = nullptr;
+  ASSERT_EQ(S_OK, unk->QueryInterface(IID_ITavErrorSource, reinterpret_cast<void**>(&source)));
+  ASSERT_EQ(S_OK, unk->QueryInterface(IID_ITavCallback, reinterpret_cast<void**>(&callback)));
+  // IUnknown is the first map entry, whatever interface it is asked through.
+  EXPECT_EQ(static_cast<void*>(source), static_cast<void*>(unk));
+  IUnknown* viaCallback = nullptr;
+  ASSERT_EQ(S_OK, callback->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&viaCallback)));
+  EXPECT_EQ(unk, viaCallback);
+
+  void* none = reinterpret_cast<void*>(1);
+  EXPECT_EQ(E_NOINTERFACE, unk->QueryInterface(IID_IDispatch, &none));
+  EXPECT_EQ(nullptr, none);
+  EXPECT_EQ(E_POINTER, unk->QueryInterface(IID_IUnknown, nullptr));
+
+  EXPECT_EQ(3u, viaCallback->Release());
+  EXPECT_EQ(2u, callback->Release());
+  EXPECT_EQ(1u, source->Release());
+  EXPECT_EQ(2u, unk->AddRef());
+  EXPECT_EQ(1u, unk->Release());
+  EXPECT_EQ(0, g_probe.destroyed);
+  EXPECT_EQ(0u, unk->Release());
+  EXPECT_EQ(1, g_probe.destroyed);
+  // The count is parked and the module lock already given back when the
+  // class's own destructor runs.
+  EXPECT_EQ(-1073741823, g_probe.refAtDestruction);
+  EXPECT_EQ(lockBefore_, g_probe.lockAtFieldRelease);
+}
+
+TEST_F(ComObjectTest, StandaloneCreationFailuresLeaveNothing) {
+  void* p = reinterpret_cast<void*>(1);
+  EXPECT_EQ(E_POINTER, CTiny::CreateInstance(nullptr, IID_IUnknown, nullptr));
+  EXPECT_EQ(E_NOINTERFACE, CTiny::CreateInstance(nullptr, IID_IKelvane, &p));
+  EXPECT_EQ(nullptr, p);
+  EXPECT_EQ(1, g_probe.destroyed);
+
+  for (long k = 1; k <= 2; ++k) {  // the object, then its root's critical section
+    p = reinterpret_cast<void*>(1);
+    seam::FailAt(k);
+    EXPECT_EQ(E_OUTOFMEMORY, CTiny::CreateInstance(nullptr, IID_IUnknown, &p)) << "k=" << k;
+    EXPECT_TRUE(seam::Disarm());
+    EXPECT_EQ(nullptr, p);
+    EXPECT_EQ(lockBefore_, _Module.GetLockCount());
+  }
+}
+
+TEST_F(ComObjectTest, AggregatedInnerUnknownAndForwarding) {
+  Outer outer;
+  IUnknown* inner = nullptr;
+  ASSERT_EQ(S_OK, CTiny::CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&inner)));
+  EXPECT_EQ(lockBefore_ + 1, _Module.GetLockCount());
+  EXPECT_NE(static_cast<IUnknown*>(&outer), inner);
+
+  // The inner unknown answers IUnknown with itself and counts on its own.
+  IUnknown* again = nullptr;
+  ASSERT_EQ(S_OK, inner->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&again)));
+  EXPECT_EQ(inner, again);
+  EXPECT_EQ(1u, again->Release());
+  EXPECT_EQ(1u, outer.refs);
+
+  // Other interfaces come from the contained object; their reference is the
+  // outer object's.
+  ITavErrorSource* source = nullptr;
+  ASSERT_EQ(S_OK, inner->QueryInterface(IID_ITavErrorSource, reinterpret_cast<void**>(&source)));
+  EXPECT_EQ(2u, outer.refs);
+  // The contained object forwards QueryInterface: the outer object decides.
+  void* callback = nullptr;
+  EXPECT_EQ(E_NOINTERFACE, source->QueryInterface(IID_ITavCallback, &callback));
+  EXPECT_EQ(1, outer.queries);
+  source->Release();
+  EXPECT_EQ(1u, outer.refs);
+
+  EXPECT_EQ(0u, inner->Release());
+  EXPECT_EQ(1, g_probe.destroyed);
+}
+
+TEST_F(ComObjectTest, AggregatedCreationFailures) {
+  Outer outer;
+  void* p = reinterpret_cast<void*>(1);
+  EXPECT_EQ(E_NOINTERFACE, CTiny::CreateInstance(&outer, IID_IKelvane, &p));
+  EXPECT_EQ(nullptr, p);
+  for (long k = 1; k <= 2; ++k) {
+    seam::FailAt(k);
+    EXPECT_EQ(E_OUTOFMEMORY, CTiny::CreateInstance(&outer, IID_IUnknown, &p)) << "k=" << k;
+    EXPECT_TRUE(seam::Disarm());
+    EXPECT_EQ(nullptr, p);
+  }
+  EXPECT_EQ(1u, outer.refs);
+}
+
+}  // namespace
