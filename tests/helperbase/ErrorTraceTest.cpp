@@ -1,0 +1,244 @@
+// The error trace: its exact format, the helpers that write it, and the
+// completion of a failed request to the caller's callback.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "com/ScopedBstr.h"
+#include "helperbase/SmartStruct.h"
+#include "kelvane.h"
+#include "tests/helperbase/TestHelper.h"
+#include "tests/support/AllocSeam.h"
+
+namespace {
+
+const char kFile[] = "KelvaneImpl";
+
+// A command target that may have an error source with a given text.
+class Target : public ITavErrorSource {
+ public:
+  explicit Target(const wchar_t* text, bool hasSource = true) : text_(text), hasSource_(hasSource) {}
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+    *ppv = nullptr;
+    if (InlineIsEqualGUID(iid, IID_IUnknown) ||
+        (hasSource_ && InlineIsEqualGUID(iid, IID_ITavErrorSource))) {
+      *ppv = this;
+      AddRef();
+      return S_OK;
+    }
+    return E_NOINTERFACE;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+  STDMETHOD_(ULONG, Release)() override { return --refs; }
+  STDMETHOD(GetErrorText)(BSTR* text) override {
+    ++calls;
+    *text = text_ ? SysAllocString(text_) : nullptr;
+    return E_FAIL;  // not looked at
+  }
+  ULONG refs = 1;
+  int calls = 0;
+
+ private:
+  const wchar_t* text_;
+  bool hasSource_;
+};
+
+// Records each result that reaches it.
+class Callback : public ITavCallback {
+ public:
+  STDMETHOD(QueryInterface)(REFIID, void** ppv) override {
+    ++queries;
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return 2; }
+  STDMETHOD_(ULONG, Release)() override { return 1; }
+  STDMETHOD(OnResult)(TavOutParams* result) override {
+    Record r{result->status, result->data.vt, L"<null>", result->userDef, result->reserved};
+    if (result->data.vt == VT_BSTR && result->data.bstrVal) r.text = result->data.bstrVal;
+    records.push_back(r);
+    return E_FAIL;  // a failing callback changes nothing
+  }
+  struct Record {
+    HRESULT status;
+    VARTYPE vt;
+    std::wstring text;
+    unsigned long userDef;
+    unsigned long reserved;
+  };
+  std::vector<Record> records;
+  int queries = 0;
+};
+
+class ErrorTraceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    live_ = seam::LiveBstrs();
+    ASSERT_EQ(S_OK, TestHelper::CreateInstance(&object_));
+    object_->AddRef();
+  }
+  void TearDown() override {
+    object_->Release();
+    EXPECT_EQ(live_, seam::LiveBstrs());
+  }
+  std::wstring Trace() {
+    ScopedBstr text;
+    EXPECT_EQ(S_OK, object_->GetLastErrorInfo(text.Receive()));
+    return text ? std::wstring(text.Get(), text.Length()) : L"<null>";
+  }
+
+  long live_ = 0;
+  TestHelper* object_ = nullptr;
+};
+
+TEST_F(ErrorTraceTest, SourceFileName) {
+  EXPECT_STREQ("name", TestHelper::SourceFileName("a\\b\\name"));
+  EXPECT_STREQ("name", TestHelper::SourceFileName("name"));
+  EXPECT_STREQ("KelvaneImpl", TestHelper::SourceFileName(".\\KelvaneImpl"));
+  EXPECT_STREQ("", TestHelper::SourceFileName("dir\\"));
+}
+
+TEST_F(ErrorTraceTest, RecordErrorWritesMessageColonAndLocation) {
+  EXPECT_EQ(E_INVALIDARG, object_->RecordError(E_INVALIDARG, kFile, 456, L""));
+  EXPECT_EQ(L":KelvaneImpl[456]; ", Trace());
+  EXPECT_EQ(E_ABORT, object_->RecordError(E_ABORT, kFile, 283,
+                                          L"UnpackNoOfTypes. Helper used before initialized"));
+  EXPECT_EQ(L"UnpackNoOfTypes. Helper used before initialized:KelvaneImpl[283]; ", Trace());
+  // The helper does not look at hr.
+  EXPECT_EQ(S_OK, object_->RecordError(S_OK, TestHelper::SourceFileName("dir\\"), 12, L"m"));
+  EXPECT_EQ(L"m:[12]; ", Trace());
+}
+
+TEST_F(ErrorTraceTest, LongMessageIsCutAt1023Characters) {
+  std::wstring message(1500, L'x');
+  object_->RecordError(E_FAIL, kFile, 7, message.c_str());
+  EXPECT_EQ(std::wstring(1023, L'x') + L":KelvaneImpl[7]; ", Trace());
+}
+
+TEST_F(ErrorTraceTest, AppendErrorLocationExtendsTheTrace) {
+  object_->RecordError(E_FAIL, kFile, 297, L"UnpackNoOfTypes. Invalid data");
+  object_->AppendErrorLocation(kFile, 344);
+  EXPECT_EQ(L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; KelvaneImpl[344]; ", Trace());
+}
+
+TEST_F(ErrorTraceTest, RecordCommandErrorTakesTheControllersText) {
+  Target withText(L"Controller says no. ");
+  object_->RecordCommandError(&withText, kFile, 254);
+  EXPECT_EQ(L"Controller says no. KelvaneImpl[254]; ", Trace());
+  EXPECT_EQ(1, withText.calls);
+  EXPECT_EQ(1u, withText.refs);  // the error source is released again
+
+  Target noText(nullptr);
+  object_->RecordCommandError(&noText, kFile, 254);
+  EXPECT_EQ(L"KelvaneImpl[254]; ", Trace());
+
+  Target noSource(L"never read", false);
+  object_->RecordCommandError(&noSource, kFile, 254);
+  EXPECT_EQ(L"KelvaneImpl[254]; ", Trace());
+  EXPECT_EQ(0, noSource.calls);
+
+  object_->RecordCommandError(nullptr, kFile, 429);
+  EXPECT_EQ(L"KelvaneImpl[429]; ", Trace());
+}
+
+TEST_F(ErrorTraceTest, RecordResultError) {
+  CSmartStruct<TavOutParams> result;
+  result.status = S_FALSE;
+  object_->RecordError(E_FAIL, kFile, 1, L"earlier");
+  EXPECT_EQ(S_FALSE, object_->RecordResultError(result, kFile, 270));
+  EXPECT_EQ(L"earlier:KelvaneImpl[1]; ", Trace());  // success leaves it alone
+
+  result.status = E_FAIL;
+  result.data.vt = VT_I4;
+  result.data.lVal = 5;
+  EXPECT_EQ(E_FAIL, object_->RecordResultError(result, kFile, 270));
+  EXPECT_EQ(L"Controller error, no errinfo available; KelvaneImpl[270]; ", Trace());
+
+  result.data.vt = VT_BSTR;
+  result.data.bstrVal = SysAllocString(L"Domain locked. ");
+  EXPECT_EQ(E_FAIL, object_->RecordResultError(result, kFile, 438));
+  EXPECT_EQ(L"Domain locked. KelvaneImpl[438]; ", Trace());
+
+  result.Clear();
+  result.status = E_ACCESSDENIED;
+  result.data.vt = VT_BSTR;  // a null string: no head at all
+  result.data.bstrVal = nullptr;
+  EXPECT_EQ(E_ACCESSDENIED, object_->RecordResultError(result, kFile, 350));
+  EXPECT_EQ(L"KelvaneImpl[350]; ", Trace());
+}
+
+TEST_F(ErrorTraceTest, CompleteRequestTellsTheCallback) {
+  Callback callback;
+  GUID iid = IID_ITavCallback;
+  TavInParams rip{&iid, &callback, Sync, 0, 42, 0, 0};
+
+  // No trace yet: the copy is a VT_BSTR with a null string.
+  EXPECT_EQ(E_ABORT, object_->CompleteRequest(&rip, E_ABORT));
+  ASSERT_EQ(1u, callback.records.size());
+  EXPECT_EQ(E_ABORT, callback.records[0].status);
+  EXPECT_EQ(VT_BSTR, callback.records[0].vt);
+  EXPECT_EQ(L"<null>", callback.records[0].text);
+  EXPECT_EQ(42u, callback.records[0].userDef);
+  EXPECT_EQ(0u, callback.records[0].reserved);
+  EXPECT_EQ(0, callback.queries);  // used as the callback itself
+
+  object_->RecordError(E_POINTER, kFile, 235, L"");
+  rip.callType = Async;  // not looked at
+  EXPECT_EQ(E_POINTER, object_->CompleteRequest(&rip, E_POINTER));
+  ASSERT_EQ(2u, callback.records.size());
+  EXPECT_EQ(L":KelvaneImpl[235]; ", callback.records[1].text);
+  EXPECT_EQ(L":KelvaneImpl[235]; ", Trace());  // unchanged
+
+  EXPECT_EQ(E_FAIL, object_->CompleteRequest(nullptr, E_FAIL));
+  rip.pCallback = nullptr;
+  rip.riid = nullptr;
+  EXPECT_EQ(E_FAIL, object_->CompleteRequest(&rip, E_FAIL));
+  EXPECT_EQ(2u, callback.records.size());
+}
+
+TEST_F(ErrorTraceTest, OutOfMemoryWhileWritingTheTrace) {
+  object_->RecordError(E_FAIL, kFile, 1, L"old");
+  {
+    seam::ScopedFailure fail(1);  // replacing the trace
+    EXPECT_EQ(E_INVALIDARG, object_->RecordError(E_INVALIDARG, kFile, 2, L"new"));
+  }
+  EXPECT_EQ(L"<null>", Trace());
+
+  object_->RecordError(E_FAIL, kFile, 1, L"old");
+  {
+    seam::ScopedFailure fail(2);  // extending it with the location
+    object_->RecordError(E_FAIL, kFile, 2, L"new");
+  }
+  EXPECT_EQ(L"new", Trace());
+
+  object_->RecordError(E_FAIL, kFile, 3, L"head");
+  {
+    seam::ScopedFailure fail(1);
+    object_->AppendErrorLocation(kFile, 4);
+  }
+  EXPECT_EQ(L"head:KelvaneImpl[3]; ", Trace());
+
+  CSmartStruct<TavOutParams> result;
+  result.status = E_FAIL;
+  {
+    seam::ScopedFailure fail(1);
+    EXPECT_EQ(E_FAIL, object_->RecordResultError(result, kFile, 5));
+  }
+  EXPECT_EQ(L"<null>", Trace());
+
+  Callback callback;
+  GUID iid = IID_ITavCallback;
+  TavInParams rip{&iid, &callback, Sync, 0, 1, 0, 0};
+  object_->RecordError(E_FAIL, kFile, 6, L"t");
+  {
+    seam::ScopedFailure fail(1);  // the copy for the callback
+    EXPECT_EQ(E_FAIL, object_->CompleteRequest(&rip, E_FAIL));
+  }
+  ASSERT_EQ(1u, callback.records.size());
+  EXPECT_EQ(L"<null>", callback.records[0].text);
+  // Every path released the lock: this would hang otherwise.
+  EXPECT_EQ(L"t:KelvaneImpl[6]; ", Trace());
+}
+
+}  // namespace

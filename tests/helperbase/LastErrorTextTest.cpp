@@ -1,0 +1,152 @@
+// The last-error text: what ITavHelperBase and ITavBase read and set.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "com/ComPtr.h"
+#include "com/ScopedBstr.h"
+#include "com/ScopedVariant.h"
+#include "tests/helperbase/TestHelper.h"
+#include "tests/support/AllocSeam.h"
+
+namespace {
+
+class LastErrorTextTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    live_ = seam::LiveBstrs();
+    ASSERT_EQ(S_OK, TestHelper::CreateInstance(&object_));
+    object_->AddRef();
+    helper_ = object_;
+  }
+  void TearDown() override {
+    helper_ = nullptr;
+    object_->Release();
+    EXPECT_EQ(live_, seam::LiveBstrs());
+  }
+
+  // The text as GetLastErrorInfo reads it; "<null>" for no text.
+  std::wstring Text() {
+    ScopedBstr text;
+    EXPECT_EQ(S_OK, helper_->GetLastErrorInfo(text.Receive()));
+    return text ? std::wstring(text.Get(), text.Length()) : L"<null>";
+  }
+  HRESULT Set(VARIANT v) { return helper_->SetLastErrorInfo(&v); }
+
+  long live_ = 0;
+  TestHelper* object_ = nullptr;
+  ITavHelperBase* helper_ = nullptr;
+};
+
+TEST_F(LastErrorTextTest, NewObjectHasNoText) { EXPECT_EQ(L"<null>", Text()); }
+
+TEST_F(LastErrorTextTest, StringSetsTextAndBothInterfacesReadIt) {
+  ScopedVariant v;
+  v.SetBstr(SysAllocString(L"abc"));
+  EXPECT_EQ(S_OK, Set(v.Get()));
+  EXPECT_EQ(L"abc", Text());
+  ScopedBstr viaBase;
+  EXPECT_EQ(S_OK, object_->AsBase()->GetBaseErrorInfo(viaBase.Receive()));
+  EXPECT_STREQ(L"abc", viaBase.Get());
+  // The caller's VARIANT is left as it was.
+  EXPECT_EQ(VT_BSTR, v.Type());
+  EXPECT_STREQ(L"abc", v.Get().bstrVal);
+}
+
+TEST_F(LastErrorTextTest, NonStringTypesEmptyTheTextWithEFail) {
+  struct Case {
+    VARTYPE vt;
+    const char* name;
+  };
+  BSTR held = SysAllocString(L"by reference");
+  const Case cases[] = {{VT_I4, "VT_I4"},
+                        {VT_EMPTY, "VT_EMPTY"},
+                        {VT_NULL, "VT_NULL"},
+                        {VT_BSTR | VT_BYREF, "VT_BSTR|VT_BYREF"},
+                        {VT_BSTR | VT_ARRAY, "VT_BSTR|VT_ARRAY"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(S_OK, object_->SetLastErrorText(L"before"));
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = c.vt;
+    if (c.vt == (VT_BSTR | VT_BYREF)) v.pbstrVal = &held;
+    EXPECT_EQ(E_FAIL, Set(v)) << c.name;
+    EXPECT_EQ(L"", Text()) << c.name;  // zero-length, not null
+  }
+  SysFreeString(held);
+}
+
+TEST_F(LastErrorTextTest, NullStringLeavesNoText) {
+  ASSERT_EQ(S_OK, object_->SetLastErrorText(L"before"));
+  VARIANT v;
+  v.vt = VT_BSTR;
+  v.bstrVal = nullptr;
+  EXPECT_EQ(S_OK, Set(v));
+  EXPECT_EQ(L"<null>", Text());
+}
+
+TEST_F(LastErrorTextTest, TextIsKeptUpToItsFirstNull) {
+  ScopedBstr embedded;
+  ASSERT_TRUE(embedded.AssignLen(L"ab\0cd", 5));
+  VARIANT v;
+  v.vt = VT_BSTR;
+  v.bstrVal = embedded.Get();
+  EXPECT_EQ(S_OK, Set(v));
+  EXPECT_EQ(L"ab", Text());
+}
+
+TEST_F(LastErrorTextTest, EachReadIsASeparateCopy) {
+  ASSERT_EQ(S_OK, object_->SetLastErrorText(L"same"));
+  ScopedBstr first, second;
+  ASSERT_EQ(S_OK, helper_->GetLastErrorInfo(first.Receive()));
+  ASSERT_EQ(S_OK, helper_->GetLastErrorInfo(second.Receive()));
+  EXPECT_NE(first.Get(), second.Get());
+  EXPECT_STREQ(first.Get(), second.Get());
+}
+
+TEST_F(LastErrorTextTest, NullPointersAreRefusedWithoutWriting) {
+  EXPECT_EQ(E_POINTER, helper_->GetLastErrorInfo(nullptr));
+  EXPECT_EQ(E_POINTER, object_->AsBase()->GetBaseErrorInfo(nullptr));
+  ASSERT_EQ(S_OK, object_->SetLastErrorText(L"kept?"));
+  EXPECT_EQ(E_FAIL, helper_->SetLastErrorInfo(nullptr));  // the non-string case
+  EXPECT_EQ(L"", Text());
+}
+
+TEST_F(LastErrorTextTest, SettingTheStoredStringItselfChangesNothing) {
+  ASSERT_EQ(S_OK, object_->SetLastErrorText(L"self"));
+  ScopedBstr copy;
+  ASSERT_EQ(S_OK, helper_->GetLastErrorInfo(copy.Receive()));
+  EXPECT_EQ(S_OK, object_->SetLastErrorText(copy.Get()));  // equal text, other pointer
+  EXPECT_EQ(L"self", Text());
+}
+
+TEST_F(LastErrorTextTest, OutOfMemory) {
+  ASSERT_EQ(S_OK, object_->SetLastErrorText(L"old"));
+  {
+    seam::ScopedFailure fail(1);  // the copy of the new text
+    EXPECT_EQ(E_OUTOFMEMORY, object_->SetLastErrorText(L"new"));
+  }
+  EXPECT_EQ(L"<null>", Text());  // the old text is gone, the lock is free
+
+  ASSERT_EQ(S_OK, object_->SetLastErrorText(L"kept"));
+  ScopedBstr copy;
+  {
+    seam::ScopedFailure fail(1);  // the copy handed out
+    EXPECT_EQ(S_OK, helper_->GetLastErrorInfo(copy.Receive()));
+  }
+  EXPECT_FALSE(copy);
+  EXPECT_EQ(L"kept", Text());
+}
+
+TEST_F(LastErrorTextTest, LockCreationFailureFailsTheObject) {
+  {
+    // 1: the object, 2: the helper base's lock.
+    seam::ScopedFailure fail(2);
+    TestHelper* raw = new (std::nothrow) TestHelper();
+    ASSERT_NE(nullptr, raw);
+    EXPECT_EQ(E_OUTOFMEMORY, raw->ConstructionResult());
+    delete raw;
+  }
+}
+
+}  // namespace
