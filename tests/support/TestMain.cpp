@@ -1,7 +1,11 @@
-// The main of every test program.
+// The main of every test program: GoogleTest plus the per-test leak check.
 #include <gtest/gtest.h>
+
+#include "tests/support/LeakCheck.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  leakcheck::Install();
+  const int result = RUN_ALL_TESTS();
+  return result != 0 ? result : (leakcheck::AnyLeaked() ? 1 : 0);
 }

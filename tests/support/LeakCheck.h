@@ -1,0 +1,13 @@
+#pragma once
+// Every test must leave the process as it found it: no live BSTR made through
+// the seam and no module lock left behind. The test programs' main installs
+// this check; a test that leaks is reported by name and fails the program.
+#include <gtest/gtest.h>
+
+namespace leakcheck {
+
+// Adds the listener; returns a function telling whether any test leaked.
+void Install();
+bool AnyLeaked();
+
+}  // namespace leakcheck
