@@ -22,4 +22,6 @@ add_custom_target(kelvane_idl DEPENDS ${KELVANE_GENERATED_DIR}/kelvane.h ${KELVA
 # The identifiers, as one small library that every program links.
 add_library(kelvane_interfaces STATIC ${KELVANE_GENERATED_DIR}/kelvane_i.c)
 add_dependencies(kelvane_interfaces kelvane_idl)
-target_include_directories(kelvane_interfaces PUBLIC ${KELVANE_GENERATED_DIR})
+target_include_directories(kelvane_interfaces PUBLIC
+    $<BUILD_INTERFACE:${KELVANE_GENERATED_DIR}> $<INSTALL_INTERFACE:include>)
+set_target_properties(kelvane_interfaces PROPERTIES OUTPUT_NAME kelvane_guids EXPORT_NAME guids)

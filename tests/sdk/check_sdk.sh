@@ -16,3 +16,13 @@ mkdir -p "$out"
        "$src/cpp_client.cpp" "$prefix/include/kelvane_i.c" -lole32 -loleaut32 -luuid \
        -static-libgcc -static-libstdc++
 echo "sdk: both clients built"
+
+# A separate project finds the package, builds, and runs under Wine.
+toolchain=$src/../../cmake/i686-w64-mingw32.cmake
+cmake -S "$src/client_project" -B "$prefix/client" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$prefix/client" >/dev/null
+expected="Kelvane.Kelvane {E59A57F2-646D-4ED8-9505-24DE78245613}"
+actual=$(WINEDEBUG=-all WINEPREFIX="$build/wineprefix" wine "$prefix/client/sdk_client.exe" | tr -d '\r')
+[ "$actual" = "$expected" ] || { echo "sdk client printed '$actual', expected '$expected'"; exit 1; }
+echo "sdk: find_package(Kelvane) client ran"

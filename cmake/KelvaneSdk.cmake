@@ -1,0 +1,22 @@
+# The SDK that `cmake --install` produces: the header, the GUID definitions
+# (as source and as a small library), the IDL, and a CMake package so that a
+# client project says find_package(Kelvane) and links Kelvane::headers.
+include(CMakePackageConfigHelpers)
+
+add_library(kelvane_headers INTERFACE)
+target_link_libraries(kelvane_headers INTERFACE kelvane_interfaces ole32 oleaut32 uuid)
+set_target_properties(kelvane_headers PROPERTIES EXPORT_NAME headers)
+
+install(FILES ${KELVANE_GENERATED_DIR}/kelvane.h ${KELVANE_GENERATED_DIR}/kelvane_i.c
+              ${CMAKE_SOURCE_DIR}/interfaces/kelvane.idl
+        DESTINATION include)
+install(TARGETS kelvane_interfaces kelvane_headers EXPORT KelvaneTargets
+        ARCHIVE DESTINATION lib)
+install(EXPORT KelvaneTargets NAMESPACE Kelvane:: DESTINATION lib/cmake/Kelvane)
+
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/KelvaneConfig.cmake.in
+    ${CMAKE_BINARY_DIR}/KelvaneConfig.cmake INSTALL_DESTINATION lib/cmake/Kelvane)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/KelvaneConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/KelvaneConfig.cmake ${CMAKE_BINARY_DIR}/KelvaneConfigVersion.cmake
+        DESTINATION lib/cmake/Kelvane)
