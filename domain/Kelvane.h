@@ -11,6 +11,11 @@
 #include "helperbase/TavHelperBase.h"
 #include "kelvane.h"
 
+struct FailureSite;
+struct RequestShape;
+class RequestSteps;
+enum class CommandTarget;
+
 class CKelvane : public CComObjectRootEx<CComMultiThreadModel>,
                  public CComCoClass<CKelvane, &CLSID_Kelvane>,
                  public CTavHelperBase,
@@ -45,6 +50,17 @@ class CKelvane : public CComObjectRootEx<CComMultiThreadModel>,
 
  private:
   HRESULT BindDomainObject(BSTR url);
+
+  // The one request frame (domain/RequestFrame.h) that every requesting
+  // operation runs.
+  HRESULT RunRequest(TavInParams* rip, const RequestShape& shape, RequestSteps& steps);
+  // Writes a failure the way `site` says and returns hr.
+  HRESULT ReportFailure(const FailureSite& site, HRESULT hr);
+  // The object that a command for `target` goes to.
+  IUnknown* CommandTargetObject(CommandTarget target) const;
+  // One SendCommand to `target` with the stored URL.
+  HRESULT SendTo(CommandTarget target, TavInParams* rip, TavOutParams* out, BSTR verb,
+                 BSTR attribute, BSTR argument);
 
   // The connection. Written only by Init, read without a lock: a client
   // initialises an object before sharing it between threads.

@@ -1,0 +1,91 @@
+// The command request frame that GetAllTypeNames, GetNoOfTypes, SaveAs and
+// Reset run; see domain/RequestFrame.h for its steps.
+#include "domain/RequestFrame.h"
+
+#include <cstring>
+
+#include "com/ScopedBstr.h"
+#include "domain/DebuggerOutput.h"
+#include "domain/Kelvane.h"
+#include "domain/SourceLocation.h"
+#include "helperbase/SmartStruct.h"
+
+bool CallbackIdentityMatches(const TavInParams* rip) {
+  if (!rip || !rip->pCallback) return true;
+  return rip->riid && std::memcmp(rip->riid, &IID_ITavCallback, sizeof(GUID)) == 0;
+}
+
+HRESULT CKelvane::ReportFailure(const FailureSite& site, HRESULT hr) {
+  switch (site.kind) {
+    case FailureSite::Kind::kTrace:
+      return RecordError(hr, SourceFileName(kKelvaneImplPath), site.line, site.message);
+    case FailureSite::Kind::kDebugger:
+      WriteDebuggerError(site.message);
+      return hr;
+    case FailureSite::Kind::kSilent:
+      break;
+  }
+  return hr;
+}
+
+IUnknown* CKelvane::CommandTargetObject(CommandTarget target) const {
+  if (target == CommandTarget::kDomainObject) return m_domainObject.Get();
+  return m_commandService.Get();
+}
+
+HRESULT CKelvane::SendTo(CommandTarget target, TavInParams* rip, TavOutParams* out, BSTR verb,
+                         BSTR attribute, BSTR argument) {
+  if (target == CommandTarget::kDomainObject)
+    return m_domainObject->SendCommand(rip, out, verb, m_url.Get(), attribute, argument);
+  return m_commandService->SendCommand(rip, out, verb, m_url.Get(), attribute, argument);
+}
+
+HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, RequestSteps& steps) {
+  CSmartStruct<TavOutParams> out;  // cleared on every return
+
+  if (!CallbackIdentityMatches(rip)) return ReportFailure(shape.identityMismatch, E_INVALIDARG);
+
+  CheckResult check = steps.CheckBeforeInit();
+  if (FAILED(check.hr)) return CompleteRequest(rip, ReportFailure(check.site, check.hr));
+  if (!m_initialized) return CompleteRequest(rip, ReportFailure(shape.notInitialized, E_ABORT));
+  check = steps.CheckAfterInit();
+  if (FAILED(check.hr)) return CompleteRequest(rip, ReportFailure(check.site, check.hr));
+
+  HRESULT sent;
+  {
+    // Each request has texts of its own, gone as soon as the send returns.
+    ScopedBstr verb, attribute, argument;
+    if (!verb.Assign(shape.verb) || !attribute.Assign(shape.attribute) ||
+        !argument.Assign(steps.Argument())) {
+      const FailureSite site = shape.sendFailed.kind == FailureSite::Kind::kTrace
+                                   ? TraceSite(shape.sendFailed.line)
+                                   : SilentSite();
+      return CompleteRequest(rip, ReportFailure(site, E_OUTOFMEMORY));
+    }
+    sent = SendTo(shape.target, rip, &out, verb.Get(), attribute.Get(), argument.Get());
+  }
+
+  if (FAILED(sent)) {
+    if (shape.sendFailed.kind == FailureSite::Kind::kTrace) {
+      RecordCommandError(CommandTargetObject(shape.target), SourceFileName(kKelvaneImplPath),
+                         shape.sendFailed.line);
+    } else {
+      ReportFailure(shape.sendFailed, sent);
+    }
+    return CompleteRequest(rip, sent);
+  }
+
+  // Accepted: the outcome goes to the caller's callback, not to us.
+  if (rip && rip->callType != Sync) return S_OK;
+
+  if (out.status >= 0) {
+    const HRESULT unpacked = steps.Unpack(*this, out.data);
+    if (FAILED(unpacked)) {
+      if (shape.unpackFailed.kind == FailureSite::Kind::kTrace)
+        AppendErrorLocation(SourceFileName(kKelvaneImplPath), shape.unpackFailed.line);
+      return unpacked;
+    }
+  }
+  if (shape.resultFailed.kind != FailureSite::Kind::kTrace) return out.status;
+  return RecordResultError(out, SourceFileName(kKelvaneImplPath), shape.resultFailed.line);
+}

@@ -1,0 +1,343 @@
+#include "tests/support/FakeController.h"
+
+#include <cstring>
+#include <cwchar>
+
+#include "tests/support/AllocSeam.h"
+
+namespace {
+
+std::wstring Text(BSTR b) { return b ? std::wstring(b) : std::wstring(L"<null>"); }
+
+bool IsBstrText(BSTR b) { return b && SysStringLen(b) == std::wcslen(b); }
+
+bool IsZeroed(const TavOutParams* out) {
+  static const unsigned char zeros[sizeof(TavOutParams)] = {};
+  return out && std::memcmp(out, zeros, sizeof(TavOutParams)) == 0;
+}
+
+const wchar_t* LoggedInterfaceName(REFIID iid) {
+  if (InlineIsEqualGUID(iid, IID_ITavCommandService)) return L"ITavCommandService";
+  if (InlineIsEqualGUID(iid, IID_ITavErrorSource)) return L"ITavErrorSource";
+  return nullptr;
+}
+
+}  // namespace
+
+// Reference counting shared by every fake. An object is never deleted before
+// the fixture goes, so a release too many is counted instead of crashing.
+class FakeObject {
+ public:
+  FakeObject(FakeController& owner, FakeKind kind, const wchar_t* name)
+      : owner_(owner), kind_(kind), name_(name) {}
+  virtual ~FakeObject() = default;
+
+  FakeKind Kind() const { return kind_; }
+  LONG Refs() const { return refs_; }
+  virtual IUnknown* Identity() = 0;
+
+ protected:
+  // The interface answered for `iid`, or null.
+  virtual void* Find(REFIID iid) = 0;
+
+  ULONG DoAddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+  ULONG DoRelease() {
+    if (refs_ <= 0) {
+      owner_.CountOverRelease();
+      return 0;
+    }
+    const LONG left = InterlockedDecrement(&refs_);
+    if (left == 0) owner_.Log(name_ + L" freed");
+    return static_cast<ULONG>(left);
+  }
+  HRESULT DoQuery(REFIID iid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    if (const wchar_t* logged = LoggedInterfaceName(iid))
+      owner_.Log(name_ + L".QueryInterface(" + logged + L")");
+    *ppv = Find(iid);
+    if (!*ppv) return E_NOINTERFACE;
+    DoAddRef();
+    return S_OK;
+  }
+
+  HRESULT Send(TavInParams* rip, TavOutParams* out, BSTR verb, BSTR url, BSTR attribute,
+               BSTR argument) {
+    owner_.Log(name_ + L".SendCommand");
+    owner_.RecordSent({name_, rip, Text(verb), Text(url), Text(attribute), Text(argument), url,
+                       IsBstrText(verb) && IsBstrText(attribute) && IsBstrText(argument),
+                       IsZeroed(out), seam::LiveBstrs()});
+    if (FAILED(owner_.sendResult)) return owner_.sendResult;
+    owner_.FillAnswer(out);
+    return owner_.sendResult;
+  }
+  HRESULT ErrorText(BSTR* text) {
+    owner_.Log(name_ + L".GetErrorText");
+    *text = owner_.errorText ? SysAllocString(owner_.errorText) : nullptr;
+    return S_OK;
+  }
+
+  FakeController& owner_;
+
+ private:
+  FakeKind kind_;
+  std::wstring name_;
+  volatile LONG refs_ = 0;
+};
+
+#define FAKE_IUNKNOWN                                                                   \
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override { return DoQuery(iid, ppv); } \
+  STDMETHOD_(ULONG, AddRef)() override { return DoAddRef(); }                           \
+  STDMETHOD_(ULONG, Release)() override { return DoRelease(); }
+
+namespace {
+
+class FakeCommandService : public FakeObject, public ITavCommandService, public ITavErrorSource {
+ public:
+  explicit FakeCommandService(FakeController& owner)
+      : FakeObject(owner, FakeKind::kService, L"BSO") {}
+  FAKE_IUNKNOWN
+  IUnknown* Identity() override { return static_cast<ITavCommandService*>(this); }
+  STDMETHOD(Ping)() override { return S_OK; }
+  STDMETHOD(SendCommand)(TavInParams* rip, TavOutParams* out, BSTR verb, BSTR url,
+                         BSTR attribute, BSTR argument) override {
+    return Send(rip, out, verb, url, attribute, argument);
+  }
+  STDMETHOD(GetErrorText)(BSTR* text) override { return ErrorText(text); }
+
+ protected:
+  void* Find(REFIID iid) override {
+    if (InlineIsEqualGUID(iid, IID_IUnknown)) return Identity();
+    if (InlineIsEqualGUID(iid, IID_ITavCommandService) && owner_.serviceAnswersCommand)
+      return static_cast<ITavCommandService*>(this);
+    if (InlineIsEqualGUID(iid, IID_ITavErrorSource) && owner_.hasErrorSource)
+      return static_cast<ITavErrorSource*>(this);
+    return nullptr;
+  }
+};
+
+class FakeDomainObject : public FakeObject, public ITavDomainObject, public ITavErrorSource {
+ public:
+  explicit FakeDomainObject(FakeController& owner)
+      : FakeObject(owner, FakeKind::kDomainObject, L"Domain") {}
+  FAKE_IUNKNOWN
+  IUnknown* Identity() override { return static_cast<ITavDomainObject*>(this); }
+  STDMETHOD(SendCommand)(TavInParams* rip, TavOutParams* out, BSTR verb, BSTR url,
+                         BSTR attribute, BSTR argument) override {
+    return Send(rip, out, verb, url, attribute, argument);
+  }
+  STDMETHOD(GetErrorText)(BSTR* text) override { return ErrorText(text); }
+
+ protected:
+  void* Find(REFIID iid) override {
+    if (InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, IID_ITavDomainObject))
+      return Identity();
+    if (InlineIsEqualGUID(iid, IID_ITavErrorSource) && owner_.hasErrorSource)
+      return static_cast<ITavErrorSource*>(this);
+    return nullptr;
+  }
+};
+
+class FakeControllerObject : public FakeObject, public ITavControllerObject {
+ public:
+  explicit FakeControllerObject(FakeController& owner)
+      : FakeObject(owner, FakeKind::kController, L"OB") {}
+  FAKE_IUNKNOWN
+  IUnknown* Identity() override { return this; }
+  STDMETHOD(InitController)(BSTR name) override {
+    owner_.Log(L"OB.InitController(" + Text(name) + L")");
+    return owner_.initController;
+  }
+  STDMETHOD(CreateServiceObject)(IUnknown** service) override {
+    owner_.Log(L"OB.CreateServiceObject");
+    if (FAILED(owner_.createServiceObject) || owner_.serviceObjectIsNull)
+      return owner_.createServiceObject;
+    IUnknown* made = owner_.Make(FakeKind::kService)->Identity();
+    made->AddRef();
+    *service = made;
+    return owner_.createServiceObject;
+  }
+
+ protected:
+  void* Find(REFIID iid) override {
+    if (InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, IID_ITavControllerObject))
+      return Identity();
+    return nullptr;
+  }
+};
+
+class FakeBinder : public FakeObject, public ITavUrlBinder {
+ public:
+  explicit FakeBinder(FakeController& owner) : FakeObject(owner, FakeKind::kBinder, L"Binder") {}
+  FAKE_IUNKNOWN
+  IUnknown* Identity() override { return this; }
+  STDMETHOD(BindUrl)(long reserved, TavOutParams* out, BSTR url, REFIID riid,
+                     void** ppv) override {
+    const wchar_t* iidName = InlineIsEqualGUID(riid, IID_ITavDomainObject) ? L"ITavDomainObject"
+                                                                          : L"other";
+    owner_.Log(L"Binder.BindUrl(" + std::to_wstring(reserved) + L", " + Text(url) + L", " +
+               iidName + L")");
+    if (FAILED(owner_.bindUrl)) {
+      if (owner_.bindWritesUncountedOnFailure)
+        *ppv = owner_.Make(FakeKind::kDomainObject)->Identity();
+      return owner_.bindUrl;
+    }
+    out->status = owner_.bindStatus;
+    // Data that the caller must clear and not use.
+    VariantClear(&out->data);
+    out->data.vt = VT_BSTR;
+    out->data.bstrVal = SysAllocString(L"bound");
+    if (owner_.bindGivesObject) {
+      IUnknown* made = owner_.Make(FakeKind::kDomainObject)->Identity();
+      made->QueryInterface(riid, ppv);
+    }
+    return owner_.bindUrl;
+  }
+
+ protected:
+  void* Find(REFIID iid) override {
+    if (InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, IID_ITavUrlBinder))
+      return Identity();
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+// A class object registered for the process; its count is not the test's
+// concern, so it never deletes itself.
+class FakeFactory final : public IClassFactory {
+ public:
+  FakeFactory(FakeController& owner, FakeKind kind, const HRESULT& result, const wchar_t* name)
+      : owner_(owner), kind_(kind), result_(result), name_(name) {}
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_IClassFactory))
+      return E_NOINTERFACE;
+    *ppv = static_cast<IClassFactory*>(this);
+    return S_OK;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return 2; }
+  STDMETHOD_(ULONG, Release)() override { return 1; }
+  STDMETHOD(CreateInstance)(IUnknown* outer, REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    if (FAILED(result_)) {
+      owner_.Log(std::wstring(name_) + L" not created");
+      return result_;
+    }
+    owner_.Log(std::wstring(name_) + L" created");
+    return owner_.Make(kind_)->Identity()->QueryInterface(iid, ppv);
+  }
+  STDMETHOD(LockServer)(BOOL) override { return S_OK; }
+
+ private:
+  FakeController& owner_;
+  FakeKind kind_;
+  const HRESULT& result_;
+  const wchar_t* name_;
+};
+
+FakeController::FakeController(DWORD apartment)
+    : comInit_(CoInitializeEx(nullptr, apartment)),
+      controllerFactory_(new FakeFactory(*this, FakeKind::kController, createController, L"OB")),
+      binderFactory_(new FakeFactory(*this, FakeKind::kBinder, createBinder, L"Binder")) {
+  VariantInit(&answerValue_);
+  registered_ =
+      SUCCEEDED(CoRegisterClassObject(CLSID_TavControllerObject, controllerFactory_,
+                                      CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                      &controllerCookie_)) &&
+      SUCCEEDED(CoRegisterClassObject(CLSID_TavUrlBinder, binderFactory_, CLSCTX_INPROC_SERVER,
+                                      REGCLS_MULTIPLEUSE, &binderCookie_));
+}
+
+FakeController::~FakeController() {
+  if (controllerCookie_) CoRevokeClassObject(controllerCookie_);
+  if (binderCookie_) CoRevokeClassObject(binderCookie_);
+  if (SUCCEEDED(comInit_)) CoUninitialize();
+  for (FakeObject* object : objects_) delete object;
+  delete controllerFactory_;
+  delete binderFactory_;
+}
+
+void FakeController::AnswerText(HRESULT status, const wchar_t* text) {
+  answerStatus_ = status;
+  answerIsText_ = true;
+  answerTextIsNull_ = text == nullptr;
+  answerText_ = text ? text : L"";
+}
+
+void FakeController::AnswerValue(HRESULT status, const VARIANT& value) {
+  answerStatus_ = status;
+  answerIsText_ = false;
+  answerValue_ = value;
+}
+
+void FakeController::FillAnswer(TavOutParams* out) const {
+  out->status = answerStatus_;
+  VariantClear(&out->data);
+  if (!answerIsText_) {
+    out->data = answerValue_;
+    return;
+  }
+  out->data.vt = VT_BSTR;
+  out->data.bstrVal =
+      answerTextIsNull_
+          ? nullptr
+          : SysAllocStringLen(answerText_.data(), static_cast<UINT>(answerText_.size()));
+}
+
+void FakeController::Log(const std::wstring& event) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  events_.push_back(event);
+}
+
+void FakeController::RecordSent(const SentCommand& command) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  sent_.push_back(command);
+}
+
+void FakeController::CountOverRelease() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  ++overReleases_;
+}
+
+FakeObject* FakeController::Make(FakeKind kind) {
+  FakeObject* made = nullptr;
+  switch (kind) {
+    case FakeKind::kController: made = new FakeControllerObject(*this); break;
+    case FakeKind::kService: made = new FakeCommandService(*this); break;
+    case FakeKind::kBinder: made = new FakeBinder(*this); break;
+    case FakeKind::kDomainObject: made = new FakeDomainObject(*this); break;
+  }
+  std::lock_guard<std::mutex> hold(mutex_);
+  objects_.push_back(made);
+  return made;
+}
+
+int FakeController::Created(FakeKind kind) const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  int n = 0;
+  for (const FakeObject* object : objects_) n += object->Kind() == kind;
+  return n;
+}
+
+int FakeController::Live(FakeKind kind) const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  int n = 0;
+  for (const FakeObject* object : objects_) n += object->Kind() == kind && object->Refs() > 0;
+  return n;
+}
+
+int FakeController::LiveObjects() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  int n = 0;
+  for (const FakeObject* object : objects_) n += object->Refs() > 0;
+  return n;
+}
+
+int FakeController::OverReleases() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return overReleases_;
+}
