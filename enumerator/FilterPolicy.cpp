@@ -1,0 +1,30 @@
+#include "enumerator/FilterPolicy.h"
+
+#include "enumerator/CharClass.h"
+
+namespace {
+
+template <class InClass>
+bool AllOf(const wchar_t* name, InClass inClass) {
+  for (; name && *name; ++name) {
+    if (!inClass(*name)) return false;
+  }
+  return true;
+}
+
+bool IsAlnumUnit(wchar_t unit) { return IsAlphaUnit(unit) || IsDigitUnit(unit); }
+
+}  // namespace
+
+bool _TavFilterBSTR::Passes(const wchar_t* name, int mode) {
+  switch (mode) {
+    case kFilterLetters:
+      return AllOf(name, IsAlphaUnit);
+    case kFilterDigits:
+      return AllOf(name, IsDigitUnit);
+    case kFilterLettersOrDigits:
+      return AllOf(name, IsAlnumUnit);
+    default:
+      return true;
+  }
+}
