@@ -56,8 +56,8 @@ class CComAggObject : public IUnknown {
     CComAggObject<Contained>* p = new (std::nothrow) CComAggObject<Contained>(outer);
     if (!p) return E_OUTOFMEMORY;
     HRESULT hr = p->m_contained._AtlInitialConstruct();
-    if (SUCCEEDED(hr)) hr = p->m_contained.FinalConstruct();
-    if (FAILED(hr)) {
+    if (hr == S_OK) hr = p->m_contained.FinalConstruct();
+    if (hr != S_OK) {
       delete p;
       return hr;
     }

@@ -9,6 +9,8 @@ template <class T, const CLSID* pclsid>
 class CComCoClass {
  public:
   static const CLSID& GetObjectCLSID() { return *pclsid; }
+  // The class's start and stop hook in the class table; nothing to do by default.
+  static void ObjectMain(bool /*starting*/) {}
 
   static HRESULT WINAPI CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
@@ -17,7 +19,7 @@ class CComCoClass {
     if (!outer) {
       CComObject<T>* object = nullptr;
       hr = CComObject<T>::CreateInstance(&object);
-      if (FAILED(hr)) return hr;
+      if (hr != S_OK) return hr;  // already destroyed
       hr = object->QueryInterface(riid, ppv);
       if (hr != S_OK) {
         delete object;  // never handed out: destroyed directly, not by Release
@@ -26,7 +28,7 @@ class CComCoClass {
     } else {
       CComAggObject<T>* aggregate = nullptr;
       hr = CComAggObject<T>::CreateInstance(outer, &aggregate);
-      if (FAILED(hr)) return hr;
+      if (hr != S_OK) return hr;  // already destroyed
       hr = aggregate->QueryInterface(riid, ppv);
       if (hr != S_OK) {
         delete aggregate;

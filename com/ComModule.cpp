@@ -1,3 +1,119 @@
 #include "com/ComModule.h"
 
+#include <memory>
+#include <new>
+
+#include "com/ComCategories.h"
+#include "com/ComPtr.h"
+#include "com/ComTypeLib.h"
+#include "com/ModulePath.h"
+
 CComModule _Module;
+
+HRESULT CComModule::Init(ComClassEntry* entries, size_t count, HINSTANCE instance,
+                         const GUID* libid) {
+  m_entries = entries;
+  m_entryCount = count;
+  m_instance = instance;
+  if (libid) m_libid = *libid;
+  const HRESULT hr = m_classTableLock.Init();
+  for (size_t i = 0; i < m_entryCount; ++i) {
+    if (m_entries[i].objectMain) m_entries[i].objectMain(true);
+  }
+  return hr;
+}
+
+void CComModule::Term() {
+  for (size_t i = 0; i < m_entryCount; ++i) {
+    ComClassEntry& entry = m_entries[i];
+    ComPtr<IUnknown> cached;
+    cached.Attach(entry.classObject.exchange(nullptr));
+    cached.Reset();
+    if (entry.objectMain) entry.objectMain(false);
+  }
+  m_classTableLock.Term();
+}
+
+ComClassEntry* CComModule::Find(REFCLSID clsid) const {
+  for (size_t i = 0; i < m_entryCount; ++i) {
+    if (InlineIsEqualGUID(clsid, *m_entries[i].clsid)) return &m_entries[i];
+  }
+  return nullptr;
+}
+
+HRESULT CComModule::GetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  ComClassEntry* entry = Find(clsid);
+  if (!entry) return CLASS_E_CLASSNOTAVAILABLE;
+
+  IUnknown* classObject = entry->classObject.load(std::memory_order_acquire);
+  if (!classObject) {
+    if (!m_classTableLock.IsInitialized()) return E_OUTOFMEMORY;
+    CritSecLock hold(m_classTableLock);
+    classObject = entry->classObject.load(std::memory_order_acquire);
+    if (!classObject) {
+      HRESULT hr = entry->createClassObject(entry->createInstance, IID_IUnknown,
+                                            reinterpret_cast<void**>(&classObject));
+      if (FAILED(hr)) return hr;  // the cache stays empty: asked for again next time
+      entry->classObject.store(classObject, std::memory_order_release);
+    }
+  }
+  return classObject->QueryInterface(riid, ppv);
+}
+
+HRESULT CComModule::RegisterServer() {
+  for (size_t i = 0; i < m_entryCount; ++i) {
+    const ComClassEntry& entry = m_entries[i];
+    HRESULT hr = entry.updateRegistry ? entry.updateRegistry(true) : S_OK;
+    if (FAILED(hr)) return hr;
+    hr = RegisterImplementedCategories(*entry.clsid, entry.implementedCategories,
+                                       entry.implementedCategoryCount, true);
+    if (FAILED(hr)) return hr;
+  }
+  return RegisterModuleTypeLib(m_instance, m_perUser);
+}
+
+HRESULT CComModule::UnregisterServer() {
+  for (size_t i = 0; i < m_entryCount; ++i) {
+    const ComClassEntry& entry = m_entries[i];
+    HRESULT hr = RegisterImplementedCategories(*entry.clsid, entry.implementedCategories,
+                                               entry.implementedCategoryCount, false);
+    if (FAILED(hr)) return hr;
+    hr = entry.updateRegistry ? entry.updateRegistry(false) : S_OK;
+    if (FAILED(hr)) return hr;
+  }
+  return UnregisterModuleTypeLib(m_instance, m_perUser);
+}
+
+HRESULT CComModule::UpdateRegistryFromResource(UINT id, bool doRegister,
+                                               const RegistryReplacement* extra,
+                                               size_t extraCount) {
+  HRSRC found = FindResourceW(m_instance, MAKEINTRESOURCEW(id), L"REGISTRY");
+  if (!found) return HRESULT_FROM_WIN32(GetLastError());
+  HGLOBAL loaded = LoadResource(m_instance, found);
+  const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+  if (!bytes) return HRESULT_FROM_WIN32(GetLastError());
+  int size = static_cast<int>(SizeofResource(m_instance, found));
+  if (size >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF') {
+    bytes += 3;  // the UTF-8 mark
+    size -= 3;
+  }
+
+  const int length = MultiByteToWideChar(CP_UTF8, 0, bytes, size, nullptr, 0);
+  if (size > 0 && length == 0) return HRESULT_FROM_WIN32(GetLastError());
+  std::unique_ptr<wchar_t[]> script(new (std::nothrow) wchar_t[length + 1]);
+  if (!script) return E_OUTOFMEMORY;
+  MultiByteToWideChar(CP_UTF8, 0, bytes, size, script.get(), length);
+  script[length] = L'\0';
+
+  ModulePath path;
+  HRESULT hr = path.Read(m_instance);
+  if (FAILED(hr)) return hr;
+  std::unique_ptr<RegistryReplacement[]> replacements(
+      new (std::nothrow) RegistryReplacement[extraCount + 1]);
+  if (!replacements) return E_OUTOFMEMORY;
+  replacements[0] = {L"MODULE", path.Get()};
+  for (size_t i = 0; i < extraCount; ++i) replacements[i + 1] = extra[i];
+  return RunRegistryScript(script.get(), replacements.get(), extraCount + 1, doRegister);
+}

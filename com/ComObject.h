@@ -41,9 +41,9 @@ class CComObject : public Base {
     p->SetVoid(nullptr);
     p->InternalFinalConstructAddRef();
     HRESULT hr = p->_AtlInitialConstruct();
-    if (SUCCEEDED(hr)) hr = p->FinalConstruct();
+    if (hr == S_OK) hr = p->FinalConstruct();
     p->InternalFinalConstructRelease();
-    if (FAILED(hr)) {
+    if (hr != S_OK) {
       delete p;
       return hr;
     }

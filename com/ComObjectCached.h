@@ -1,0 +1,56 @@
+#pragma once
+// CComObjectCached<T>: an object that a module keeps in a cache for its whole
+// life, such as its class object. The cache's own reference does not keep the
+// module loaded; every reference beyond it does, as one module lock.
+#include <new>
+
+#include "com/ComModule.h"
+#include "com/ComObjectRoot.h"
+
+template <class Base>
+class CComObjectCached : public Base {
+ public:
+  CComObjectCached() = default;
+
+  virtual ~CComObjectCached() {
+    this->m_dwRef = kDestructionRefCount;
+    this->FinalRelease();
+  }
+
+  STDMETHOD_(ULONG, AddRef)() override {
+    ULONG count = this->InternalAddRef();
+    if (count == 2) _Module.Lock();  // the first reference beyond the cache's
+    return count;
+  }
+  STDMETHOD_(ULONG, Release)() override {
+    ULONG count = this->InternalRelease();
+    if (count == 0) {
+      delete this;
+    } else if (count == 1) {
+      _Module.Unlock();  // only the cache's reference is left
+    }
+    return count;
+  }
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+    return this->_InternalQueryInterface(iid, ppv);
+  }
+
+  // Makes an object with a count of 0, constructed as CComObject's are; the
+  // caller takes the first reference by QueryInterface or deletes it.
+  static HRESULT CreateInstance(CComObjectCached<Base>** pp) {
+    if (!pp) return E_POINTER;
+    *pp = nullptr;
+    CComObjectCached<Base>* p = new (std::nothrow) CComObjectCached<Base>();
+    if (!p) return E_OUTOFMEMORY;
+    p->InternalFinalConstructAddRef();
+    HRESULT hr = p->_AtlInitialConstruct();
+    if (hr == S_OK) hr = p->FinalConstruct();
+    p->InternalFinalConstructRelease();
+    if (hr != S_OK) {
+      delete p;
+      return hr;
+    }
+    *pp = p;
+    return S_OK;
+  }
+};

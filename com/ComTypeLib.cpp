@@ -1,0 +1,104 @@
+#include "com/ComTypeLib.h"
+
+#include <cwchar>
+#include <memory>
+#include <new>
+
+#include "com/ComPtr.h"
+#include "com/ModulePath.h"
+#include "com/ScopedBstr.h"
+
+namespace {
+
+typedef HRESULT(WINAPI* RegisterForUserFn)(ITypeLib*, OLECHAR*, OLECHAR*);
+typedef HRESULT(WINAPI* UnregisterForUserFn)(REFGUID, WORD, WORD, LCID, SYSKIND);
+
+template <class F>
+F PerUserFunction(bool perUser, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(FindPerUserTypeLibFunction(perUser, name)));
+}
+
+// A library's attributes, given back to it when they go.
+class LibAttributes {
+ public:
+  explicit LibAttributes(ITypeLib* typeLib) : m_typeLib(typeLib) {}
+  ~LibAttributes() {
+    if (m_attr) m_typeLib->ReleaseTLibAttr(m_attr);
+  }
+  LibAttributes(const LibAttributes&) = delete;
+  LibAttributes& operator=(const LibAttributes&) = delete;
+  HRESULT Read() { return m_typeLib->GetLibAttr(&m_attr); }
+  const TLIBATTR* operator->() const { return m_attr; }
+
+ private:
+  ITypeLib* m_typeLib;
+  TLIBATTR* m_attr = nullptr;
+};
+
+HRESULT Load(HMODULE module, ModulePath* path, ITypeLib** typeLib) {
+  HRESULT hr = path->Read(module);
+  if (FAILED(hr)) return hr;
+  // The module's path alone names its first library, TYPELIB 1.
+  return LoadTypeLibEx(path->Get(), REGKIND_NONE, typeLib);
+}
+
+}  // namespace
+
+size_t HelpDirectoryLength(const wchar_t* helpFile) {
+  if (!helpFile) return 0;
+  size_t length = 0;
+  for (size_t i = 0; helpFile[i]; ++i) {
+    if (helpFile[i] == L'\\' || helpFile[i] == L'/' || helpFile[i] == L':') length = i + 1;
+  }
+  return length;
+}
+
+FARPROC FindPerUserTypeLibFunction(bool perUser, const char* name) {
+  if (!perUser) return nullptr;
+  HMODULE oleaut = GetModuleHandleW(L"OLEAUT32.DLL");
+  return oleaut ? GetProcAddress(oleaut, name) : nullptr;
+}
+
+HRESULT LoadModuleTypeLib(HMODULE module, ITypeLib** typeLib) {
+  ModulePath path;
+  return Load(module, &path, typeLib);
+}
+
+HRESULT RegisterModuleTypeLib(HMODULE module, bool perUser) {
+  ModulePath path;
+  ComPtr<ITypeLib> typeLib;
+  HRESULT hr = Load(module, &path, typeLib.Receive());
+  if (FAILED(hr)) return hr;
+
+  ScopedBstr helpFile;
+  std::unique_ptr<wchar_t[]> helpDir;
+  if (SUCCEEDED(typeLib->GetDocumentation(-1, nullptr, nullptr, nullptr, helpFile.Receive()))) {
+    const size_t length = HelpDirectoryLength(helpFile.Get());
+    if (length > 0) {
+      helpDir.reset(new (std::nothrow) wchar_t[length + 1]);
+      if (!helpDir) return E_OUTOFMEMORY;
+      std::wmemcpy(helpDir.get(), helpFile.Get(), length);
+      helpDir[length] = L'\0';
+    }
+  }
+
+  OLECHAR* fullPath = const_cast<OLECHAR*>(path.Get());
+  if (auto forUser = PerUserFunction<RegisterForUserFn>(perUser, "RegisterTypeLibForUser")) {
+    return forUser(typeLib.Get(), fullPath, helpDir.get());
+  }
+  return RegisterTypeLib(typeLib.Get(), fullPath, helpDir.get());
+}
+
+HRESULT UnregisterModuleTypeLib(HMODULE module, bool perUser) {
+  ComPtr<ITypeLib> typeLib;
+  HRESULT hr = LoadModuleTypeLib(module, typeLib.Receive());
+  if (FAILED(hr)) return hr;
+  LibAttributes attr(typeLib.Get());
+  hr = attr.Read();
+  if (FAILED(hr)) return hr;
+  if (auto forUser = PerUserFunction<UnregisterForUserFn>(perUser, "UnRegisterTypeLibForUser")) {
+    return forUser(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
+  }
+  return UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid,
+                           attr->syskind);
+}
