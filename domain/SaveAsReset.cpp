@@ -1,0 +1,74 @@
+// SaveAs asks the controller to save the domain to a file, Reset to reset it.
+// SaveAs reports to the debugger output and leaves the error trace alone.
+#include <cwchar>
+
+#include "domain/Kelvane.h"
+#include "domain/RequestFrame.h"
+
+namespace {
+
+constexpr RequestShape kSaveAs = {
+    CommandTarget::kCommandService,
+    L"Get",
+    L"SaveAs",
+    SilentSite(),
+    DebuggerSite(L"CKelvane::SaveAs. Helper used before initialized."),
+    DebuggerSite(L"CKelvane::SaveAs. Failed to send command to controller"),
+    SilentSite(),
+    SilentSite(),
+};
+
+constexpr RequestShape kReset = {
+    CommandTarget::kCommandService,
+    L"Set",
+    L"Reset",
+    TraceSite(413),
+    TraceSite(418, L"Reset. Helper used before initialized."),
+    TraceSite(429),
+    SilentSite(),
+    TraceSite(438),
+};
+
+constexpr int kArgumentChars = 500;  // the argument text with its null
+constexpr size_t kLongestFileName = 478;
+
+// The file name goes into the command unescaped, so a name that could change
+// what the command says (a quote, a control character) is refused, and so is
+// one too long to fit: cut, it would name another file.
+bool IsAcceptableFileName(const wchar_t* name) {
+  if (!name || !*name) return false;
+  size_t length = 0;
+  for (; name[length]; ++length) {
+    if (name[length] == L'"' || name[length] < L' ') return false;
+  }
+  return length <= kLongestFileName;
+}
+
+class SaveAsSteps final : public RequestSteps {
+ public:
+  explicit SaveAsSteps(BSTR destfile) : destfile_(destfile) {}
+  CheckResult CheckAfterInit() override {
+    if (!IsAcceptableFileName(destfile_)) return Refused(E_INVALIDARG, SilentSite());
+    return Passed();
+  }
+  const wchar_t* Argument() override {
+    wsprintfW(argument_, L"-File \"%s\" -Mode Normal", destfile_);
+    return argument_;
+  }
+
+ private:
+  BSTR destfile_;
+  wchar_t argument_[kArgumentChars];
+};
+
+}  // namespace
+
+STDMETHODIMP CKelvane::SaveAs(TavInParams* rip, BSTR destfile) {
+  SaveAsSteps steps(destfile);
+  return RunRequest(rip, kSaveAs, steps);
+}
+
+STDMETHODIMP CKelvane::Reset(TavInParams* rip) {
+  NoOwnSteps steps;
+  return RunRequest(rip, kReset, steps);
+}

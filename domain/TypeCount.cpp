@@ -1,0 +1,67 @@
+// GetNoOfTypes asks the bound domain object for its number of children;
+// UnpackNoOfTypes reads the packed decimal count.
+#include <cerrno>
+#include <cwchar>
+
+#include "domain/Kelvane.h"
+#include "domain/RequestFrame.h"
+#include "domain/SourceLocation.h"
+
+namespace {
+
+constexpr RequestShape kGetNoOfTypes = {
+    CommandTarget::kDomainObject,
+    L"Get",
+    L"NumChilds",
+    TraceSite(311),
+    TraceSite(322, L"GetNoOfTypes. Helper used before initialized."),
+    TraceSite(333),
+    TraceSite(344),
+    TraceSite(350),
+};
+
+class NoOfTypesSteps final : public RequestSteps {
+ public:
+  explicit NoOfTypesSteps(long* num_types) : num_types_(num_types) {}
+  CheckResult CheckBeforeInit() override {
+    if (!num_types_) return Refused(E_POINTER, TraceSite(316));
+    return Passed();
+  }
+  HRESULT Unpack(IKelvane& self, const VARIANT& data) override {
+    return self.UnpackNoOfTypes(data, num_types_);
+  }
+
+ private:
+  long* num_types_;
+};
+
+// The "%d" reading of a count: optional white space, an optional sign, then
+// decimal digits; whatever follows is ignored. Digits whose value does not
+// fit in 32 bits are no count at all (the scan's result would be undefined).
+bool ReadCount(const wchar_t* text, long* count) {
+  wchar_t* end = nullptr;
+  errno = 0;
+  const long value = std::wcstol(text, &end, 10);
+  if (end == text || errno == ERANGE) return false;
+  *count = value;
+  return true;
+}
+
+}  // namespace
+
+STDMETHODIMP CKelvane::GetNoOfTypes(TavInParams* rip, long* num_types) {
+  NoOfTypesSteps steps(num_types);
+  return RunRequest(rip, kGetNoOfTypes, steps);
+}
+
+STDMETHODIMP CKelvane::UnpackNoOfTypes(VARIANT var, long* num_types) {
+  const char* file = SourceFileName(kKelvaneImplPath);
+  if (!m_initialized)
+    return RecordError(E_ABORT, file, 283, L"UnpackNoOfTypes. Helper used before initialized");
+  if (!num_types) return RecordError(E_POINTER, file, 288, L"");
+  if (var.vt != VT_BSTR || !var.bstrVal)
+    return RecordError(E_FAIL, file, 293, L"CKelvane::UnpackNoOfTypes. Empty VARIANT");
+  if (!ReadCount(var.bstrVal, num_types))
+    return RecordError(E_FAIL, file, 297, L"UnpackNoOfTypes. Invalid data");
+  return S_OK;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The domain tests' fixture: a fake controller (STA) and one CKelvane made the
+// way a client gets one, used through its interfaces only. Every fake must be
+// released exactly once by the end of the test.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "com/ComPtr.h"
+#include "com/ScopedBstr.h"
+#include "domain/Kelvane.h"
+#include "kelvane.h"
+#include "tests/support/FakeCallback.h"
+#include "tests/support/FakeController.h"
+
+inline ScopedBstr MakeBstr(const std::wstring& text) {
+  return ScopedBstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+}
+
+inline ComPtr<IKelvane> NewKelvane() {
+  ComPtr<IKelvane> kelvane;
+  EXPECT_EQ(S_OK, CKelvane::CreateInstance(nullptr, IID_IKelvane, kelvane.ReceiveVoid()));
+  return kelvane;
+}
+
+// The trace as a client reads it; L"<null>" when there is none.
+inline std::wstring TraceOf(IUnknown* object) {
+  ComPtr<ITavHelperBase> helper;
+  EXPECT_EQ(S_OK, object->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
+  ScopedBstr text;
+  EXPECT_EQ(S_OK, helper->GetLastErrorInfo(text.Receive()));
+  return text ? std::wstring(text.Get(), text.Length()) : L"<null>";
+}
+
+class DomainTest : public testing::Test {
+ protected:
+  explicit DomainTest(DWORD apartment = COINIT_APARTMENTTHREADED) : fake_(apartment) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(fake_.Registered());
+    kelvane_ = NewKelvane();
+    ASSERT_TRUE(kelvane_);
+  }
+  void TearDown() override {
+    kelvane_.Reset();
+    EXPECT_EQ(0, fake_.LiveObjects());
+    EXPECT_EQ(0, fake_.OverReleases());
+  }
+
+  HRESULT Init(const std::wstring& url) { return kelvane_->Init(MakeBstr(url).Get()); }
+  // Initialises for /ctrl/CONFIG/dom and forgets the events of doing so.
+  void InitOk() {
+    ASSERT_EQ(S_OK, Init(L"/ctrl/CONFIG/dom"));
+    fake_.ClearEvents();
+  }
+  std::wstring Trace() { return TraceOf(kelvane_.Get()); }
+  void SetTrace(const wchar_t* text) {
+    ComPtr<ITavHelperBase> helper;
+    ASSERT_EQ(S_OK, kelvane_->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
+    ScopedBstr value = MakeBstr(text);
+    VARIANT v;
+    v.vt = VT_BSTR;
+    v.bstrVal = value.Get();
+    ASSERT_EQ(S_OK, helper->SetLastErrorInfo(&v));
+  }
+  // The URL that the last command carried: the stored URL.
+  std::wstring LastSentUrl() { return fake_.Sent().empty() ? L"<none>" : fake_.Sent().back().url; }
+
+  FakeController fake_;       // outlives the component
+  ComPtr<IKelvane> kelvane_;
+};

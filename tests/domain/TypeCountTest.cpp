@@ -1,0 +1,218 @@
+// GetNoOfTypes and UnpackNoOfTypes: the command, every failure row, the
+// "%d" reading of the count and the refusal of counts that do not fit.
+#include <string>
+#include <vector>
+
+#include "tests/domain/DomainTest.h"
+
+namespace {
+
+constexpr long kUnwritten = 12345;
+
+VARIANT Text(BSTR b) {
+  VARIANT v;
+  v.vt = VT_BSTR;
+  v.bstrVal = b;
+  return v;
+}
+
+class TypeCountTest : public DomainTest {};
+
+TEST_F(TypeCountTest, SynchronousCountFromTheBoundDomainObject) {
+  InitOk();
+  fake_.AnswerText(S_OK, L"7");
+  long count = kUnwritten;
+  EXPECT_EQ(S_OK, kelvane_->GetNoOfTypes(nullptr, &count));
+  EXPECT_EQ(7, count);
+  ASSERT_EQ(1u, fake_.Sent().size());
+  const SentCommand& sent = fake_.Sent()[0];
+  EXPECT_EQ(L"Domain", sent.target);
+  EXPECT_EQ(L"Get", sent.verb);
+  EXPECT_EQ(L"/ctrl/CONFIG/dom", sent.url);
+  EXPECT_EQ(L"NumChilds", sent.attribute);
+  EXPECT_EQ(L"", sent.argument);
+  EXPECT_EQ(nullptr, sent.rip);
+  EXPECT_EQ(L"<null>", Trace());
+
+  // S_FALSE from the controller comes back as it came, with the count.
+  fake_.AnswerText(S_FALSE, L"9");
+  FakeCallback callback;
+  TavInParams rip = callback.Request(Sync, 3);
+  EXPECT_EQ(S_FALSE, kelvane_->GetNoOfTypes(&rip, &count));
+  EXPECT_EQ(9, count);
+  EXPECT_EQ(&rip, fake_.Sent()[1].rip);
+  EXPECT_EQ(0, callback.Calls());
+}
+
+TEST_F(TypeCountTest, AsynchronousRequestsReturnOnceAccepted) {
+  InitOk();
+  // Whatever the target put into the record is dropped, not unpacked.
+  fake_.AnswerText(E_FAIL, L"not for us");
+  fake_.sendResult = S_FALSE;
+  FakeCallback callback;
+  for (int callType : {static_cast<int>(Async), 2, -1}) {
+    SCOPED_TRACE(callType);
+    TavInParams rip = callback.Request(static_cast<TavCallType>(callType));
+    long count = kUnwritten;
+    EXPECT_EQ(S_OK, kelvane_->GetNoOfTypes(&rip, &count));
+    EXPECT_EQ(kUnwritten, count);
+  }
+  EXPECT_EQ(3u, fake_.Sent().size());
+  EXPECT_EQ(0, callback.Calls());
+  EXPECT_EQ(L"<null>", Trace());
+}
+
+struct RequestFailure {
+  const char* what;
+  bool initialise;
+  bool nullCount;
+  void (*arrange)(FakeController&);
+  HRESULT expected;
+  const wchar_t* trace;
+  bool completed;  // the callback hears of it
+  size_t sent;
+};
+
+TEST(TypeCountFailureTest, EveryRowOfGetNoOfTypes) {
+  auto nothing = [](FakeController&) {};
+  const RequestFailure rows[] = {
+      {"num_types null", true, true, nothing, E_POINTER, L":KelvaneImpl[316]; ", true, 0},
+      {"num_types null before Init: the pointer first", false, true, nothing, E_POINTER,
+       L":KelvaneImpl[316]; ", true, 0},
+      {"not initialised", false, false, nothing, E_ABORT,
+       L"GetNoOfTypes. Helper used before initialized.:KelvaneImpl[322]; ", true, 0},
+      {"send fails, the target gives a text", true, false,
+       [](FakeController& f) {
+         f.sendResult = E_ACCESSDENIED;
+         f.errorText = L"No domain here. ";
+       },
+       E_ACCESSDENIED, L"No domain here. KelvaneImpl[333]; ", true, 1},
+      {"send fails, no error source", true, false,
+       [](FakeController& f) {
+         f.sendResult = E_ACCESSDENIED;
+         f.hasErrorSource = false;
+       },
+       E_ACCESSDENIED, L"KelvaneImpl[333]; ", true, 1},
+      {"answer without a leading number", true, false,
+       [](FakeController& f) { f.AnswerText(S_OK, L"abc"); }, E_FAIL,
+       L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; KelvaneImpl[344]; ", false, 1},
+      {"answer that does not fit in 32 bits", true, false,
+       [](FakeController& f) { f.AnswerText(S_OK, L"2147483648"); }, E_FAIL,
+       L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; KelvaneImpl[344]; ", false, 1},
+      {"success status with VT_EMPTY data", true, false,
+       [](FakeController& f) { f.AnswerValue(S_OK, VARIANT{}); }, E_FAIL,
+       L"CKelvane::UnpackNoOfTypes. Empty VARIANT:KelvaneImpl[293]; KelvaneImpl[344]; ", false,
+       1},
+      {"failure status with the controller's text", true, false,
+       [](FakeController& f) { f.AnswerText(E_ACCESSDENIED, L"Locked. "); }, E_ACCESSDENIED,
+       L"Locked. KelvaneImpl[350]; ", false, 1},
+      {"failure status without a text", true, false,
+       [](FakeController& f) {
+         VARIANT v{};
+         v.vt = VT_I4;
+         v.lVal = 3;
+         f.AnswerValue(E_UNEXPECTED, v);
+       },
+       E_UNEXPECTED, L"Controller error, no errinfo available; KelvaneImpl[350]; ", false, 1},
+  };
+  for (const RequestFailure& row : rows) {
+    SCOPED_TRACE(row.what);
+    FakeController fake;
+    ASSERT_TRUE(fake.Registered());
+    row.arrange(fake);
+    ComPtr<IKelvane> kelvane = NewKelvane();
+    if (row.initialise) {
+      ASSERT_EQ(S_OK, kelvane->Init(MakeBstr(L"/ctrl/CONFIG/dom").Get()));
+    }
+    FakeCallback callback;
+    TavInParams rip = callback.Request(Sync, 77);
+    long count = kUnwritten;
+    EXPECT_EQ(row.expected, kelvane->GetNoOfTypes(&rip, row.nullCount ? nullptr : &count));
+    EXPECT_EQ(kUnwritten, count);
+    EXPECT_EQ(row.trace, TraceOf(kelvane.Get()));
+    EXPECT_EQ(row.sent, fake.Sent().size());
+    if (row.completed) {
+      ASSERT_EQ(1, callback.Calls());
+      const CallbackResult& told = callback.Results()[0];
+      EXPECT_EQ(row.expected, told.status);
+      EXPECT_EQ(VT_BSTR, told.vt);
+      EXPECT_EQ(row.trace, told.text);
+      EXPECT_EQ(77u, told.userDef);
+      EXPECT_EQ(0u, told.reserved);
+    } else {
+      EXPECT_EQ(0, callback.Calls());
+    }
+    EXPECT_EQ(1, callback.Refs());
+    kelvane.Reset();
+    EXPECT_EQ(0, fake.LiveObjects());
+  }
+}
+
+TEST_F(TypeCountTest, UnpackReadsTheCountAsPercentD) {
+  InitOk();
+  const struct {
+    const wchar_t* text;
+    long count;
+  } counts[] = {
+      {L"12", 12},          {L"   12", 12},       {L"12 types", 12},
+      {L"7abc", 7},         {L"-3", -3},          {L"+5", 5},
+      {L"\t\n 4", 4},       {L"0x10", 0},         {L"000000000000000000042", 42},
+      {L"2147483647", 2147483647L}, {L"-2147483648", -2147483647L - 1},
+  };
+  for (const auto& c : counts) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+    ScopedBstr text = MakeBstr(c.text);
+    long count = kUnwritten;
+    EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(Text(text.Get()), &count));
+    EXPECT_EQ(c.count, count);
+  }
+  EXPECT_EQ(L"<null>", Trace());
+
+  // No number at the start, or digits that do not fit: not a count.
+  for (const wchar_t* bad : {L"abc", L"", L"   ", L"-", L"+ 5", L"2147483648", L"-2147483649",
+                             L"99999999999999999999"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(bad)));
+    ScopedBstr text = MakeBstr(bad);
+    long count = kUnwritten;
+    EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(Text(text.Get()), &count));
+    EXPECT_EQ(kUnwritten, count);
+    EXPECT_EQ(L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; ", Trace());
+  }
+}
+
+TEST_F(TypeCountTest, UnpackTakesOnlyANonNullString) {
+  InitOk();
+  ScopedBstr seven = MakeBstr(L"7");
+  BSTR byRef = seven.Get();
+  VARIANT i4{}, empty{}, nullText{}, refText{};
+  i4.vt = VT_I4;
+  i4.lVal = 5;
+  nullText.vt = VT_BSTR;
+  refText.vt = VT_BSTR | VT_BYREF;
+  refText.pbstrVal = &byRef;
+  for (const VARIANT& v : {i4, empty, nullText, refText}) {
+    SCOPED_TRACE(v.vt);
+    long count = kUnwritten;
+    EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(v, &count));
+    EXPECT_EQ(kUnwritten, count);
+    EXPECT_EQ(L"CKelvane::UnpackNoOfTypes. Empty VARIANT:KelvaneImpl[293]; ", Trace());
+  }
+  // The caller's VARIANT is neither changed nor freed.
+  EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(Text(seven.Get()), &i4.lVal));
+  EXPECT_EQ(7, i4.lVal);
+  EXPECT_EQ(L"7", std::wstring(seven.Get()));
+}
+
+TEST_F(TypeCountTest, UnpackChecksInitialisedBeforeThePointer) {
+  ScopedBstr seven = MakeBstr(L"7");
+  long count = kUnwritten;
+  EXPECT_EQ(E_ABORT, kelvane_->UnpackNoOfTypes(Text(seven.Get()), &count));
+  EXPECT_EQ(L"UnpackNoOfTypes. Helper used before initialized:KelvaneImpl[283]; ", Trace());
+  EXPECT_EQ(E_ABORT, kelvane_->UnpackNoOfTypes(Text(seven.Get()), nullptr));
+  EXPECT_EQ(kUnwritten, count);
+  InitOk();
+  EXPECT_EQ(E_POINTER, kelvane_->UnpackNoOfTypes(Text(seven.Get()), nullptr));
+  EXPECT_EQ(L":KelvaneImpl[288]; ", Trace());
+}
+
+}  // namespace
