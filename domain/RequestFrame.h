@@ -5,6 +5,9 @@
 // where kShape (a RequestShape) names its command and says where each of the
 // frame's own checks reports a failure, and `steps` (a RequestSteps) adds the
 // operation's own argument checks, its argument text and its Unpack step.
+// domain/TypeCount.cpp shows an operation with a check before Init and an
+// Unpack step; an operation with more out-parameters keeps them all in its
+// steps and hands them to its Unpack method.
 //
 // The frame, in order:
 //  1. a zeroed CSmartStruct<TavOutParams>, cleared on every return;

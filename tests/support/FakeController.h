@@ -6,7 +6,8 @@
 // under CLSID_TavControllerObject and CLSID_TavUrlBinder with
 // CoRegisterClassObject, so that the component's own CoCreateInstance finds
 // them; destroying it revokes them and uninitialises COM. Release every
-// component object before the fixture goes.
+// component object before the fixture goes. One fixture at a time per
+// apartment: a second registration of the same classes would be ambiguous.
 //
 //   FakeController fake;                     // every step succeeds by default
 //   fake.initController = E_ACCESSDENIED;    // ...or make one fail
