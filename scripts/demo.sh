@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The main job: builds kelvane.dll, registers it in the project's Wine prefix
+# (build/wineprefix) and shows the class that COM clients now find.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${KELVANE_BUILD_DIR:-build}
+
+bash scripts/bootstrap.sh "$build"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target kelvane
+bash scripts/register.sh "$build" "$build/server/kelvane.dll"
+
+export WINEPREFIX WINEDEBUG=-all
+WINEPREFIX=$(cd "$build" && pwd)/wineprefix
+echo
+echo "== The ProgID, and the class it names"
+wine reg query 'HKCR\Kelvane.Kelvane' /s | tr -d '\r'
+clsid=$(wine reg query 'HKCR\Kelvane.Kelvane\CLSID' /ve | tr -d '\r' | grep -o '{[0-9A-F-]*}')
+wine reg query "HKCR\\CLSID\\$clsid" /s | tr -d '\r'

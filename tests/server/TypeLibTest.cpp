@@ -1,0 +1,143 @@
+// The type library, as built and as embedded in kelvane.dll: its attributes
+// and exactly the types the component describes.
+#include <windows.h>
+#include <oleauto.h>
+
+#include <map>
+#include <string>
+
+#include "tests/server/ServerTest.h"
+
+namespace {
+
+// Texts that the type library hands out come from the system's own
+// allocator, not through this program's seam: they go back the same way.
+class SystemText {
+ public:
+  SystemText() = default;
+  ~SystemText() {
+    typedef void(WINAPI * FreeFn)(BSTR);
+    static FreeFn systemFree = reinterpret_cast<FreeFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"oleaut32.dll"), "SysFreeString")));
+    systemFree(text_);
+  }
+  SystemText(const SystemText&) = delete;
+  SystemText& operator=(const SystemText&) = delete;
+  BSTR* Receive() { return &text_; }
+  std::wstring Get() const { return text_ ? text_ : L"<null>"; }
+
+ private:
+  BSTR text_ = nullptr;
+};
+
+struct TypeFacts {
+  TYPEKIND kind;
+  std::wstring help;
+};
+
+std::map<std::wstring, TypeFacts> Types(ITypeLib* lib) {
+  std::map<std::wstring, TypeFacts> types;
+  for (UINT i = 0; i < lib->GetTypeInfoCount(); ++i) {
+    SystemText name, help;
+    TYPEKIND kind = TKIND_MAX;
+    EXPECT_EQ(S_OK, lib->GetTypeInfoType(i, &kind));
+    EXPECT_EQ(S_OK, lib->GetDocumentation(static_cast<INT>(i), name.Receive(), help.Receive(),
+                                          nullptr, nullptr));
+    types[name.Get()] = TypeFacts{kind, help.Get()};
+  }
+  return types;
+}
+
+void ExpectTheLibrary(ITypeLib* lib) {
+  TLIBATTR* attr = nullptr;
+  ASSERT_EQ(S_OK, lib->GetLibAttr(&attr));
+  EXPECT_TRUE(InlineIsEqualGUID(LIBID_KELVANELib, attr->guid));
+  EXPECT_EQ(1, attr->wMajorVerNum);
+  EXPECT_EQ(0, attr->wMinorVerNum);
+  EXPECT_EQ(1033u, attr->lcid);
+  lib->ReleaseTLibAttr(attr);
+  SystemText name, help;
+  ASSERT_EQ(S_OK, lib->GetDocumentation(-1, name.Receive(), help.Receive(), nullptr, nullptr));
+  EXPECT_EQ(L"KELVANELib", name.Get());
+  EXPECT_EQ(L"Kelvane 1.0 Type Library", help.Get());
+
+  const std::map<std::wstring, TypeFacts> types = Types(lib);
+  const std::map<std::wstring, std::pair<TYPEKIND, std::wstring>> expected = {
+      {L"Kelvane", {TKIND_COCLASS, L"Kelvane Class"}},
+      {L"IKelvane", {TKIND_INTERFACE, L"IKelvane Interface"}},
+      {L"ITavHelperBase", {TKIND_INTERFACE, L"ITavHelperBase Interface"}},
+      {L"ITavSubscribe", {TKIND_INTERFACE, L"ITavSubscribe Interface"}},
+      {L"IEnumTypeNames", {TKIND_INTERFACE, L"<null>"}},
+      {L"TavInParams", {TKIND_RECORD, L"<null>"}},
+      {L"TavRetrievalParams", {TKIND_RECORD, L"<null>"}},
+      {L"TavRetrievalCursor", {TKIND_RECORD, L"<null>"}},
+      {L"TavEventParams", {TKIND_RECORD, L"<null>"}},
+      {L"TavCallType", {TKIND_ENUM, L"<null>"}},
+      {L"TavContainData", {TKIND_ENUM, L"<null>"}},
+  };
+  EXPECT_EQ(expected.size(), types.size());
+  for (const auto& [name, facts] : expected) {
+    auto found = types.find(name);
+    if (found == types.end()) {
+      ADD_FAILURE() << "missing type " << std::string(name.begin(), name.end());
+      continue;
+    }
+    EXPECT_EQ(facts.first, found->second.kind) << std::string(name.begin(), name.end());
+    EXPECT_EQ(facts.second, found->second.help) << std::string(name.begin(), name.end());
+  }
+
+  // The interfaces derive from IUnknown, neither dual nor for automation.
+  for (const IID* iid : {&IID_IKelvane, &IID_ITavHelperBase, &IID_ITavSubscribe,
+                         &IID_IEnumTypeNames}) {
+    ComPtr<ITypeInfo> info;
+    ASSERT_EQ(S_OK, lib->GetTypeInfoOfGuid(*iid, info.Receive()));
+    TYPEATTR* type = nullptr;
+    ASSERT_EQ(S_OK, info->GetTypeAttr(&type));
+    EXPECT_EQ(0, type->wTypeFlags & (TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION));
+    EXPECT_EQ(1, type->cImplTypes);
+    info->ReleaseTypeAttr(type);
+    HREFTYPE base = 0;
+    ComPtr<ITypeInfo> baseInfo;
+    ASSERT_EQ(S_OK, info->GetRefTypeOfImplType(0, &base));
+    ASSERT_EQ(S_OK, info->GetRefTypeInfo(base, baseInfo.Receive()));
+    ASSERT_EQ(S_OK, baseInfo->GetTypeAttr(&type));
+    EXPECT_TRUE(InlineIsEqualGUID(IID_IUnknown, type->guid));
+    baseInfo->ReleaseTypeAttr(type);
+  }
+
+  // The creatable class: its three interfaces, IKelvane the default.
+  ComPtr<ITypeInfo> coclass;
+  ASSERT_EQ(S_OK, lib->GetTypeInfoOfGuid(CLSID_Kelvane, coclass.Receive()));
+  TYPEATTR* type = nullptr;
+  ASSERT_EQ(S_OK, coclass->GetTypeAttr(&type));
+  EXPECT_NE(0, type->wTypeFlags & TYPEFLAG_FCANCREATE);
+  EXPECT_EQ(3, type->cImplTypes);
+  coclass->ReleaseTypeAttr(type);
+  const IID* implemented[] = {&IID_IKelvane, &IID_ITavHelperBase, &IID_ITavSubscribe};
+  for (UINT i = 0; i < 3; ++i) {
+    HREFTYPE ref = 0;
+    INT flags = 0;
+    ComPtr<ITypeInfo> info;
+    ASSERT_EQ(S_OK, coclass->GetRefTypeOfImplType(i, &ref));
+    ASSERT_EQ(S_OK, coclass->GetImplTypeFlags(i, &flags));
+    ASSERT_EQ(S_OK, coclass->GetRefTypeInfo(ref, info.Receive()));
+    ASSERT_EQ(S_OK, info->GetTypeAttr(&type));
+    EXPECT_TRUE(InlineIsEqualGUID(*implemented[i], type->guid)) << i;
+    info->ReleaseTypeAttr(type);
+    EXPECT_EQ(i == 0, (flags & IMPLTYPEFLAG_FDEFAULT) != 0) << i;
+  }
+}
+
+TEST(TypeLibTest, TheBuiltLibrary) {
+  ComPtr<ITypeLib> lib;
+  ASSERT_EQ(S_OK, LoadTypeLibEx(KelvaneTlbPath().c_str(), REGKIND_NONE, lib.Receive()));
+  ExpectTheLibrary(lib.Get());
+}
+
+TEST(TypeLibTest, TheLibraryEmbeddedInTheDll) {
+  ComPtr<ITypeLib> lib;
+  ASSERT_EQ(S_OK, LoadTypeLibEx(KelvaneDllPath().c_str(), REGKIND_NONE, lib.Receive()));
+  ExpectTheLibrary(lib.Get());
+}
+
+}  // namespace
