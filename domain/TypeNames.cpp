@@ -1,0 +1,145 @@
+// GetAllTypeNames asks the command service for the domain's type names;
+// UnpackTypeNames turns the packed list into an enumerator that the client
+// owns and that keeps nothing of the component alive.
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "domain/Kelvane.h"
+#include "domain/RequestFrame.h"
+#include "domain/SourceLocation.h"
+#include "enumerator/TypeNameEnum.h"
+
+namespace {
+
+// The one retrieval mode supported: all names at once.
+constexpr long kRetrieveAll = -2;
+
+constexpr RequestShape kGetAllTypeNames = {
+    CommandTarget::kCommandService,
+    L"Get",
+    L"TypeNames",
+    TraceSite(224),
+    TraceSite(229, L"GetAllTypeNames. Helper used before initialized"),
+    TraceSite(254),
+    TraceSite(264),
+    TraceSite(270),
+};
+
+class TypeNamesSteps final : public RequestSteps {
+ public:
+  TypeNamesSteps(TavRetrievalParams* pRetPar, IEnumTypeNames** ppTypeNames)
+      : pRetPar_(pRetPar), ppTypeNames_(ppTypeNames) {}
+
+  CheckResult CheckAfterInit() override {
+    if (!ppTypeNames_ || !pRetPar_) return Refused(E_POINTER, TraceSite(235));
+    *ppTypeNames_ = nullptr;
+    if (pRetPar_->noOfElts != kRetrieveAll) {
+      return Refused(E_INVALIDARG,
+                     TraceSite(243,
+                               L"GetAllTypeNames - Only the RetrieveAll retrieval mode is "
+                               L"supported."));
+    }
+    return Passed();
+  }
+  HRESULT Unpack(IKelvane& self, const VARIANT& data) override {
+    return self.UnpackTypeNames(data, pRetPar_, ppTypeNames_);
+  }
+
+ private:
+  TavRetrievalParams* pRetPar_;
+  IEnumTypeNames** ppTypeNames_;
+};
+
+constexpr wchar_t kNameEnd = L'\t';
+
+// Every name of the list ends with a TAB, and the list with its first null:
+// text after the last TAB is no name.
+ULONG CountNames(const wchar_t* list) {
+  ULONG count = 0;
+  for (; *list; ++list) {
+    if (*list == kNameEnd) ++count;
+  }
+  return count;
+}
+
+// The names being made, until the enumerator takes the array over.
+class NameArray {
+ public:
+  explicit NameArray(ULONG capacity)
+      : items_(capacity <= SIZE_MAX / sizeof(BSTR) ? new (std::nothrow) BSTR[capacity] : nullptr) {}
+  ~NameArray() {
+    for (ULONG i = 0; i < made_; ++i) SysFreeString(items_[i]);
+    delete[] items_;
+  }
+  NameArray(const NameArray&) = delete;
+  NameArray& operator=(const NameArray&) = delete;
+
+  bool Allocated() const { return items_ != nullptr; }
+  bool Add(const wchar_t* text, UINT length) {
+    BSTR name = SysAllocStringLen(text, length);
+    if (!name) return false;
+    items_[made_++] = name;
+    return true;
+  }
+  BSTR* First() const { return items_; }
+  BSTR* AfterLast() const { return items_ + made_; }
+  // The array and the names are no longer ours to free.
+  void HandOver() {
+    items_ = nullptr;
+    made_ = 0;
+  }
+
+ private:
+  BSTR* items_;
+  ULONG made_ = 0;
+};
+
+}  // namespace
+
+STDMETHODIMP CKelvane::GetAllTypeNames(TavInParams* rip, TavRetrievalParams* pRetPar,
+                                       IEnumTypeNames** ppTypeNames) {
+  TypeNamesSteps steps(pRetPar, ppTypeNames);
+  return RunRequest(rip, kGetAllTypeNames, steps);
+}
+
+STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
+                                       IEnumTypeNames** ppTypeNames) {
+  const char* file = SourceFileName(kKelvaneImplPath);
+  if (!pRetPar || !ppTypeNames) return RecordError(E_POINTER, file, 133, L"");
+  *ppTypeNames = nullptr;
+  if (!m_initialized)
+    return RecordError(E_ABORT, file, 139, L"UnpackTypeNames. Helper used before initialized");
+  if (var.vt != VT_BSTR || !var.bstrVal)
+    return RecordError(E_FAIL, file, 144, L"UnpackTypeNames. Empty VARIANT");
+
+  // The caller's string is only read: each name is copied out by its length.
+  const wchar_t* list = var.bstrVal;
+  const ULONG count = CountNames(list);
+
+  TypeNameEnumObject* created = nullptr;
+  HRESULT hr = TypeNameEnumObject::CreateInstance(&created);
+  if (FAILED(hr)) return RecordError(hr, file, 165, L"Can't create enum object!");
+  std::unique_ptr<TypeNameEnumObject> object(created);  // not counted yet: deleted directly
+
+  NameArray names(count);
+  if (!names.Allocated()) return RecordError(E_OUTOFMEMORY, file, 173, L"");
+  for (ULONG i = 0; i < count; ++i) {
+    const wchar_t* end = list;
+    while (*end != kNameEnd) ++end;
+    if (!names.Add(list, static_cast<UINT>(end - list)))
+      return RecordError(E_OUTOFMEMORY, file, 184, L"");
+    list = end + 1;
+  }
+
+  object->InitItems(names.First(), names.AfterLast(), nullptr, kTavEnumTakeOwnership);
+  names.HandOver();
+  hr = object->QueryInterface(IID_IEnumTypeNames, reinterpret_cast<void**>(ppTypeNames));
+  if (FAILED(hr)) return hr;  // the object goes, and the names with it
+  object.release();           // the client's reference is now the only one
+
+  pRetPar->mark = count;
+  pRetPar->noOfElts = static_cast<long>(count);
+  pRetPar->bLast = 1;
+  return S_OK;
+}

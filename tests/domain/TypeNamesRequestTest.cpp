@@ -1,0 +1,219 @@
+// GetAllTypeNames: the command it sends, its synchronous and asynchronous
+// outcomes, and every failure row with its order of checks.
+#include <string>
+#include <vector>
+
+#include "tests/domain/DomainTest.h"
+
+namespace {
+
+typedef std::vector<std::wstring> Names;
+
+IEnumTypeNames* const kUntouchedEnum =
+    reinterpret_cast<IEnumTypeNames*>(static_cast<UINT_PTR>(0x5a5a5a5a));
+
+TavRetrievalParams RetrieveAll() {
+  TavRetrievalParams p;
+  p.mark = 111;
+  for (int i = 0; i < 4; ++i) p.cursor.cursor[i] = 200 + i;
+  p.noOfElts = -2;
+  p.bLast = 333;
+  return p;
+}
+
+Names AllNames(IEnumTypeNames* e) {
+  Names names;
+  for (;;) {
+    ScopedBstr name;
+    if (e->RemNext(1, name.Receive(), nullptr) != S_OK) break;
+    names.push_back(std::wstring(name.Get(), name.Length()));
+  }
+  return names;
+}
+
+class TypeNamesRequestTest : public DomainTest {};
+
+TEST_F(TypeNamesRequestTest, SynchronousRequestUnpacksTheAnswer) {
+  InitOk();
+  SetTrace(L"earlier");
+  fake_.AnswerText(S_OK, L"a\tb\tc\td\te\t");
+  FakeCallback callback;
+  TavInParams rip = callback.Request(Sync, 5);
+  TavRetrievalParams params = RetrieveAll();
+  ComPtr<IEnumTypeNames> e;
+  EXPECT_EQ(S_OK, kelvane_->GetAllTypeNames(&rip, &params, e.Receive()));
+  ASSERT_TRUE(e);
+  EXPECT_EQ((Names{L"a", L"b", L"c", L"d", L"e"}), AllNames(e.Get()));
+  EXPECT_EQ(5u, params.mark);
+  EXPECT_EQ(5, params.noOfElts);
+  EXPECT_EQ(1, params.bLast);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(200u + i, params.cursor.cursor[i]);
+
+  ASSERT_EQ(1u, fake_.Sent().size());
+  const SentCommand& sent = fake_.Sent()[0];
+  EXPECT_EQ(L"BSO", sent.target);
+  EXPECT_EQ(L"Get", sent.verb);
+  EXPECT_EQ(L"/ctrl/CONFIG/dom", sent.url);
+  EXPECT_EQ(L"TypeNames", sent.attribute);
+  EXPECT_EQ(L"", sent.argument);
+  EXPECT_EQ(&rip, sent.rip);
+  EXPECT_EQ(0, callback.Calls());
+  EXPECT_EQ(L"earlier", Trace());
+}
+
+TEST_F(TypeNamesRequestTest, ASuccessCodeOtherThanSOkComesBackWithTheNames) {
+  InitOk();
+  fake_.AnswerText(S_FALSE, L"x\t");
+  TavRetrievalParams params = RetrieveAll();
+  ComPtr<IEnumTypeNames> e;
+  EXPECT_EQ(S_FALSE, kelvane_->GetAllTypeNames(nullptr, &params, e.Receive()));
+  ASSERT_TRUE(e);
+  EXPECT_EQ((Names{L"x"}), AllNames(e.Get()));
+  EXPECT_EQ(1, params.noOfElts);
+}
+
+TEST_F(TypeNamesRequestTest, AsynchronousRequestReturnsOnceAccepted) {
+  InitOk();
+  fake_.AnswerText(S_OK, L"not\tfor\tus\t");  // dropped, not unpacked
+  FakeCallback callback;
+  TavInParams rip = callback.Request(Async);
+  TavRetrievalParams params = RetrieveAll();
+  IEnumTypeNames* e = kUntouchedEnum;
+  EXPECT_EQ(S_OK, kelvane_->GetAllTypeNames(&rip, &params, &e));
+  EXPECT_EQ(nullptr, e);
+  EXPECT_EQ(-2, params.noOfElts);
+  EXPECT_EQ(111u, params.mark);
+  EXPECT_EQ(333, params.bLast);
+  EXPECT_EQ(1u, fake_.Sent().size());
+  EXPECT_EQ(0, callback.Calls());
+}
+
+TEST_F(TypeNamesRequestTest, TheEnumeratorOutlivesTheComponent) {
+  InitOk();
+  fake_.AnswerText(S_OK, L"A\tB\t");
+  TavRetrievalParams params = RetrieveAll();
+  ComPtr<IEnumTypeNames> e;
+  ASSERT_EQ(S_OK, kelvane_->GetAllTypeNames(nullptr, &params, e.Receive()));
+  kelvane_.Reset();
+  EXPECT_EQ(0, fake_.LiveObjects());  // the component let go of the controller too
+  EXPECT_EQ((Names{L"A", L"B"}), AllNames(e.Get()));
+}
+
+struct Row {
+  const char* what;
+  bool initialise;
+  bool badRiid;
+  bool nullParams;
+  bool nullEnum;
+  long noOfElts;
+  void (*arrange)(FakeController&);
+  HRESULT expected;
+  const wchar_t* trace;
+  bool completed;    // the callback hears of it, once
+  bool enumCleared;  // *ppTypeNames was set to null
+  size_t sent;
+};
+
+void Nothing(FakeController&) {}
+void SendFailsWithText(FakeController& f) {
+  f.sendResult = E_ACCESSDENIED;
+  f.errorText = L"No service. ";
+}
+void SendFailsSilently(FakeController& f) {
+  f.sendResult = E_ACCESSDENIED;
+  f.hasErrorSource = false;
+}
+void AnswerIsNoString(FakeController& f) {
+  VARIANT v{};
+  v.vt = VT_I4;
+  v.lVal = 3;
+  f.AnswerValue(S_OK, v);
+}
+void StatusFailsWithText(FakeController& f) { f.AnswerText(E_ACCESSDENIED, L"Locked. "); }
+void StatusFailsWithoutText(FakeController& f) {
+  VARIANT v{};
+  v.vt = VT_I4;
+  f.AnswerValue(E_UNEXPECTED, v);
+}
+
+const wchar_t kNotInitialized[] =
+    L"GetAllTypeNames. Helper used before initialized:KelvaneImpl[229]; ";
+const wchar_t kOnlyRetrieveAll[] =
+    L"GetAllTypeNames - Only the RetrieveAll retrieval mode is supported.:KelvaneImpl[243]; ";
+
+const Row kRows[] = {
+    {"riid names another interface", true, true, false, false, -2, Nothing, E_INVALIDARG,
+     L":KelvaneImpl[224]; ", false, false, 0},
+    {"not initialised", false, false, false, false, -2, Nothing, E_ABORT, kNotInitialized, true,
+     false, 0},
+    {"not initialised and no out pointer: the initialised check first", false, false, false, true,
+     -2, Nothing, E_ABORT, kNotInitialized, true, false, 0},
+    {"not initialised and no retrieval parameters", false, false, true, false, -2, Nothing, E_ABORT,
+     kNotInitialized, true, false, 0},
+    {"no retrieval parameters", true, false, true, false, -2, Nothing, E_POINTER,
+     L":KelvaneImpl[235]; ", true, false, 0},
+    {"no out pointer", true, false, false, true, -2, Nothing, E_POINTER, L":KelvaneImpl[235]; ",
+     true, false, 0},
+    {"a count instead of RetrieveAll", true, false, false, false, 10, Nothing, E_INVALIDARG,
+     kOnlyRetrieveAll, true, true, 0},
+    {"zero instead of RetrieveAll", true, false, false, false, 0, Nothing, E_INVALIDARG,
+     kOnlyRetrieveAll, true, true, 0},
+    {"-1 instead of RetrieveAll", true, false, false, false, -1, Nothing, E_INVALIDARG,
+     kOnlyRetrieveAll, true, true, 0},
+    {"send fails, the service gives a text", true, false, false, false, -2, SendFailsWithText,
+     E_ACCESSDENIED, L"No service. KelvaneImpl[254]; ", true, true, 1},
+    {"send fails, no error source", true, false, false, false, -2, SendFailsSilently,
+     E_ACCESSDENIED, L"KelvaneImpl[254]; ", true, true, 1},
+    {"the answer is no string: unpacking fails", true, false, false, false, -2, AnswerIsNoString,
+     E_FAIL, L"UnpackTypeNames. Empty VARIANT:KelvaneImpl[144]; KelvaneImpl[264]; ", false, true,
+     1},
+    {"failure status with the controller's text", true, false, false, false, -2,
+     StatusFailsWithText, E_ACCESSDENIED, L"Locked. KelvaneImpl[270]; ", false, true, 1},
+    {"failure status without a text", true, false, false, false, -2, StatusFailsWithoutText,
+     E_UNEXPECTED, L"Controller error, no errinfo available; KelvaneImpl[270]; ", false, true, 1},
+};
+
+TEST(TypeNamesFailureTest, EveryRowOfGetAllTypeNames) {
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.what);
+    FakeController fake;
+    ASSERT_TRUE(fake.Registered());
+    row.arrange(fake);
+    ComPtr<IKelvane> kelvane = NewKelvane();
+    if (row.initialise) {
+      ASSERT_EQ(S_OK, kelvane->Init(MakeBstr(L"/ctrl/CONFIG/dom").Get()));
+    }
+    FakeCallback callback;
+    TavInParams rip = callback.Request(Sync, 77);
+    GUID other = IID_IKelvane;
+    if (row.badRiid) rip.riid = &other;
+    TavRetrievalParams params = RetrieveAll();
+    params.noOfElts = row.noOfElts;
+    IEnumTypeNames* e = kUntouchedEnum;
+
+    EXPECT_EQ(row.expected, kelvane->GetAllTypeNames(&rip, row.nullParams ? nullptr : &params,
+                                                     row.nullEnum ? nullptr : &e));
+    EXPECT_EQ(row.enumCleared ? nullptr : kUntouchedEnum, e);
+    EXPECT_EQ(row.noOfElts, params.noOfElts);
+    EXPECT_EQ(111u, params.mark);
+    EXPECT_EQ(row.trace, TraceOf(kelvane.Get()));
+    EXPECT_EQ(row.sent, fake.Sent().size());
+    if (row.completed) {
+      ASSERT_EQ(1, callback.Calls());
+      const CallbackResult& told = callback.Results()[0];
+      EXPECT_EQ(row.expected, told.status);
+      EXPECT_EQ(VT_BSTR, told.vt);
+      EXPECT_EQ(row.trace, told.text);
+      EXPECT_EQ(77u, told.userDef);
+      EXPECT_EQ(0u, told.reserved);
+    } else {
+      EXPECT_EQ(0, callback.Calls());
+    }
+    EXPECT_EQ(1, callback.Refs());
+    kelvane.Reset();
+    EXPECT_EQ(0, fake.LiveObjects());
+    EXPECT_EQ(0, fake.OverReleases());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// UnpackTypeNames: how the packed list splits into names, what it writes,
+// and every failure row with its order of checks.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "com/ComModule.h"
+#include "tests/domain/DomainTest.h"
+#include "tests/support/AllocSeam.h"
+
+namespace {
+
+typedef std::vector<std::wstring> Names;
+
+IEnumTypeNames* const kUntouchedEnum =
+    reinterpret_cast<IEnumTypeNames*>(static_cast<UINT_PTR>(0x5a5a5a5a));
+
+VARIANT Text(BSTR b) {
+  VARIANT v;
+  v.vt = VT_BSTR;
+  v.bstrVal = b;
+  return v;
+}
+
+// Retrieval parameters no call has written: a field that changes was written.
+TavRetrievalParams Unwritten() {
+  TavRetrievalParams p;
+  p.mark = 111;
+  for (int i = 0; i < 4; ++i) p.cursor.cursor[i] = 200 + i;
+  p.noOfElts = -2;
+  p.bLast = 333;
+  return p;
+}
+
+void ExpectUnwritten(const TavRetrievalParams& p) {
+  TavRetrievalParams before = Unwritten();
+  EXPECT_EQ(0, std::memcmp(&before, &p, sizeof p));
+}
+
+Names AllNames(IEnumTypeNames* e) {
+  Names names;
+  for (;;) {
+    ScopedBstr name;
+    if (e->RemNext(1, name.Receive(), nullptr) != S_OK) break;
+    names.push_back(std::wstring(name.Get(), name.Length()));
+  }
+  return names;
+}
+
+class TypeNamesUnpackTest : public DomainTest {};
+
+TEST_F(TypeNamesUnpackTest, SplitsTheListAtEachTab) {
+  InitOk();
+  const struct {
+    std::wstring list;  // may hold a null inside
+    Names names;
+  } cases[] = {
+      {L"A\tB\t", {L"A", L"B"}},
+      {L"A\tB", {L"A"}},  // text after the last TAB is no name
+      {L"A\t\tB\t", {L"A", L"", L"B"}},
+      {L"\tA\t", {L"", L"A"}},
+      {L"", {}},
+      {L"AB", {}},
+      {std::wstring(L"A\tB\0C\t", 6), {L"A"}},  // the list ends at the first null
+      {L"caf\u00e9 \u03a9\t\u00b2\t", {L"caf\u00e9 \u03a9", L"\u00b2"}},
+  };
+  SetTrace(L"earlier");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.list));
+    ScopedBstr list = MakeBstr(c.list);
+    TavRetrievalParams params = Unwritten();
+    ComPtr<IEnumTypeNames> e;
+    EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(Text(list.Get()), &params, e.Receive()));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(c.names, AllNames(e.Get()));
+    EXPECT_EQ(c.names.size(), params.mark);
+    EXPECT_EQ(static_cast<long>(c.names.size()), params.noOfElts);
+    EXPECT_EQ(1, params.bLast);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(200u + i, params.cursor.cursor[i]);
+    // The caller's string is only read.
+    EXPECT_EQ(c.list, std::wstring(list.Get(), list.Length()));
+  }
+  EXPECT_EQ(L"earlier", Trace());
+}
+
+TEST_F(TypeNamesUnpackTest, TheEnumeratorOutlivesTheComponent) {
+  InitOk();
+  ScopedBstr list = MakeBstr(L"A\tB\tC\t");
+  TavRetrievalParams params = Unwritten();
+  ComPtr<IEnumTypeNames> e;
+  ASSERT_EQ(S_OK, kelvane_->UnpackTypeNames(Text(list.Get()), &params, e.Receive()));
+  const LONG locks = _Module.GetLockCount();
+  kelvane_.Reset();
+  EXPECT_EQ(locks - 1,
+            _Module.GetLockCount());  // the component's lock went, the enumerator's stays
+  EXPECT_EQ((Names{L"A", L"B", L"C"}), AllNames(e.Get()));
+  const long live = seam::LiveBstrs();
+  e.Reset();
+  EXPECT_EQ(live - 3, seam::LiveBstrs());
+  EXPECT_EQ(locks - 2, _Module.GetLockCount());
+}
+
+TEST_F(TypeNamesUnpackTest, RefusesMissingPointersBeforeTheInitialisedCheck) {
+  ScopedBstr list = MakeBstr(L"A\t");
+  for (bool initialised : {false, true}) {
+    SCOPED_TRACE(initialised ? "initialised" : "not initialised");
+    if (initialised) InitOk();
+    TavRetrievalParams params = Unwritten();
+    IEnumTypeNames* e = kUntouchedEnum;
+    EXPECT_EQ(E_POINTER, kelvane_->UnpackTypeNames(Text(list.Get()), nullptr, &e));
+    EXPECT_EQ(kUntouchedEnum, e);
+    EXPECT_EQ(L":KelvaneImpl[133]; ", Trace());
+    SetTrace(L"");
+    EXPECT_EQ(E_POINTER, kelvane_->UnpackTypeNames(Text(list.Get()), &params, nullptr));
+    ExpectUnwritten(params);
+    EXPECT_EQ(L":KelvaneImpl[133]; ", Trace());
+  }
+}
+
+TEST_F(TypeNamesUnpackTest, RefusesUseBeforeInit) {
+  ScopedBstr list = MakeBstr(L"A\t");
+  TavRetrievalParams params = Unwritten();
+  IEnumTypeNames* e = kUntouchedEnum;
+  EXPECT_EQ(E_ABORT, kelvane_->UnpackTypeNames(Text(list.Get()), &params, &e));
+  EXPECT_EQ(nullptr, e);
+  ExpectUnwritten(params);
+  EXPECT_EQ(L"UnpackTypeNames. Helper used before initialized:KelvaneImpl[139]; ", Trace());
+}
+
+TEST_F(TypeNamesUnpackTest, TakesOnlyANonNullString) {
+  InitOk();
+  ScopedBstr text = MakeBstr(L"A\t");
+  BSTR byRef = text.Get();
+  VARIANT i4{}, empty{}, nullText{}, refText{};
+  i4.vt = VT_I4;
+  i4.lVal = 5;
+  nullText.vt = VT_BSTR;
+  refText.vt = VT_BSTR | VT_BYREF;
+  refText.pbstrVal = &byRef;
+  for (const VARIANT& v : {i4, empty, nullText, refText}) {
+    SCOPED_TRACE(v.vt);
+    TavRetrievalParams params = Unwritten();
+    IEnumTypeNames* e = kUntouchedEnum;
+    EXPECT_EQ(E_FAIL, kelvane_->UnpackTypeNames(v, &params, &e));
+    EXPECT_EQ(nullptr, e);
+    ExpectUnwritten(params);
+    EXPECT_EQ(L"UnpackTypeNames. Empty VARIANT:KelvaneImpl[144]; ", Trace());
+  }
+  EXPECT_EQ(L"A\t", std::wstring(text.Get(), text.Length()));
+}
+
+// Each allocation fails in turn: the enumerator object, its lock, the array
+// of names, then each name. Nothing is left behind and nothing is written.
+TEST_F(TypeNamesUnpackTest, EveryOutOfMemoryPathLeavesNothing) {
+  InitOk();
+  ScopedBstr list = MakeBstr(L"A\t\tC\t");
+  const wchar_t* const expected[] = {
+      L"Can't create enum object!:KelvaneImpl[165]; ",
+      L"Can't create enum object!:KelvaneImpl[165]; ",
+      L":KelvaneImpl[173]; ",
+      L":KelvaneImpl[184]; ",
+      L":KelvaneImpl[184]; ",
+      L":KelvaneImpl[184]; ",
+  };
+  const long live = seam::LiveBstrs();
+  const LONG locks = _Module.GetLockCount();
+  for (long k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(testing::Message() << "allocation " << k);
+    TavRetrievalParams params = Unwritten();
+    IEnumTypeNames* e = kUntouchedEnum;
+    seam::FailAt(k);
+    const HRESULT hr = kelvane_->UnpackTypeNames(Text(list.Get()), &params, &e);
+    EXPECT_TRUE(seam::Disarm());
+    EXPECT_EQ(E_OUTOFMEMORY, hr);
+    EXPECT_EQ(nullptr, e);
+    ExpectUnwritten(params);
+    EXPECT_EQ(expected[k - 1], Trace());
+    EXPECT_EQ(live + 1, seam::LiveBstrs());  // the trace itself, nothing more
+    EXPECT_EQ(locks, _Module.GetLockCount());
+    SetTrace(L"");
+    EXPECT_EQ(live + 1, seam::LiveBstrs());
+  }
+  // With every allocation granted, the call needs exactly these six.
+  TavRetrievalParams params = Unwritten();
+  ComPtr<IEnumTypeNames> e;
+  seam::FailAt(7);
+  EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(Text(list.Get()), &params, e.Receive()));
+  EXPECT_FALSE(seam::Disarm());
+  EXPECT_EQ((Names{L"A", L"", L"C"}), AllNames(e.Get()));
+}
+
+}  // namespace
