@@ -62,4 +62,27 @@ TEST_F(LifetimeTest, AnAggregatedObjectDoesTheSame) {
   EXPECT_EQ(1u, outer.refs);
 }
 
+TEST_F(LifetimeTest, AnEnumeratorHoldsTheModuleOnItsOwn) {
+  ComPtr<IKelvane> kelvane = Create<IKelvane>(IID_IKelvane);
+  ASSERT_TRUE(kelvane);
+  ASSERT_EQ(S_OK, Init(kelvane.Get(), L"/ctrl/CONFIG/dom"));
+  ScopedBstr list;
+  list.Assign(L"alpha\tbeta\t");
+  VARIANT packed;
+  packed.vt = VT_BSTR;
+  packed.bstrVal = list.Get();
+  TavRetrievalParams retrieval = {};
+  ComPtr<IEnumTypeNames> names;
+  ASSERT_EQ(S_OK, kelvane->UnpackTypeNames(packed, &retrieval, names.Receive()));
+
+  // The object goes, with its connection; the enumerator keeps the module.
+  kelvane.Reset();
+  EXPECT_EQ(0, fake_.LiveObjects());
+  EXPECT_EQ(S_FALSE, server_.CanUnloadNow());
+  EXPECT_EQ(S_OK, names->Skip(2));  // both names are there
+  EXPECT_EQ(S_FALSE, names->Skip(1));
+  names.Reset();
+  EXPECT_EQ(S_OK, server_.CanUnloadNow());
+}
+
 }  // namespace
