@@ -123,9 +123,9 @@ int AskAsynchronously(const wchar_t* url) {
     std::fprintf(stderr, "No answer within %lu seconds.\n", kPatienceMs / 1000);
     return 1;
   }
-  std::printf("OnResult: status 0x%08lX %s, userDef %lu, on %s thread.\n",
-              static_cast<unsigned long>(results->Status()), client::ResultName(results->Status()),
-              results->UserDef(), results->Thread() == GetCurrentThreadId() ? "this" : "another");
+  std::printf("OnResult: status %s, userDef %lu, on %s thread.\n",
+              client::ResultText(results->Status()).c_str(), results->UserDef(),
+              results->Thread() == GetCurrentThreadId() ? "this" : "another");
   if (FAILED(results->Status())) {
     // A failed command's data holds the controller's error text, if any.
     const VARIANT& data = results->Data();

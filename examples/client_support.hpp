@@ -99,7 +99,7 @@ inline void Print(std::FILE* to, const wchar_t* text) {
   std::fwrite(utf8.data(), 1, utf8.size() - 1, to);  // without the null
 }
 
-// The symbolic name of the results that Kelvane and the simulator give.
+// The symbolic name of the results that Kelvane gives, or "".
 inline const char* ResultName(HRESULT hr) {
   switch (hr) {
     case S_OK: return "S_OK";
@@ -118,11 +118,19 @@ inline const char* ResultName(HRESULT hr) {
   }
 }
 
+// "0x80070057 E_INVALIDARG", or just the number when it has no name here.
+inline std::string ResultText(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
+  std::string result(text);
+  if (*ResultName(hr)) result.append(" ").append(ResultName(hr));
+  return result;
+}
+
 // "what failed: 0x80070057 E_INVALIDARG" and the object's error trace, which
 // names what went wrong and every place that passed the failure up.
 inline void ReportFailure(const char* what, HRESULT hr, IUnknown* object) {
-  std::fprintf(stderr, "%s failed: 0x%08lX %s\n", what, static_cast<unsigned long>(hr),
-               ResultName(hr));
+  std::fprintf(stderr, "%s failed: %s\n", what, ResultText(hr).c_str());
   if (!object) return;
   Ptr<ITavHelperBase> helper;
   if (FAILED(object->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()))) return;
