@@ -210,9 +210,12 @@ class ScriptRunner {
     return FromWin32(RegSetValueExW(key, name, 0, type, data, size));
   }
 
-  static HRESULT DeleteTree(HKEY parent, const wchar_t* name) {
-    const LONG error = RegDeleteTreeW(parent, name);  // the key itself goes too
+  // Removing what is not there is no failure.
+  static HRESULT Removed(LONG error) {
     return error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND ? S_OK : FromWin32(error);
+  }
+  static HRESULT DeleteTree(HKEY parent, const wchar_t* name) {
+    return Removed(RegDeleteTreeW(parent, name));  // the key itself goes too
   }
 
   // The keys and values between a '{' and its '}'.
@@ -239,72 +242,95 @@ class ScriptRunner {
     if (SUCCEEDED(hr)) hr = Value(&type, &text, &number);
     if (FAILED(hr) || !parent) return hr;
     if (m_register) return SetValue(parent, name.Get(), type, text, number);
-    LONG error = RegDeleteValueW(parent, name.Get());
-    return error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND ? S_OK : FromWin32(error);
+    return Removed(RegDeleteValueW(parent, name.Get()));
   }
 
-  HRESULT Key(Token t, HKEY parent) {
-    const bool noRemove = t.Is(L"NoRemove");
-    const bool forceRemove = t.Is(L"ForceRemove");
-    HRESULT hr = S_OK;
-    if (noRemove || forceRemove) {
+  // What one key's line says: its marks, its name, an optional default
+  // value, and whether a body follows.
+  struct KeyLine {
+    bool noRemove = false;
+    bool forceRemove = false;
+    Text name;
+    bool hasValue = false;
+    DWORD type = 0;
+    Text text;
+    DWORD number = 0;
+    bool hasBody = false;
+  };
+
+  HRESULT ReadKeyLine(Token t, KeyLine* line) {
+    line->noRemove = t.Is(L"NoRemove");
+    line->forceRemove = t.Is(L"ForceRemove");
+    HRESULT hr;
+    if (line->noRemove || line->forceRemove) {
       hr = Next(&t);
       if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
     }
     if (t.Is(L"{") || t.Is(L"}") || t.Is(L"=")) return E_FAIL;
-    Text name, text;
-    hr = ToText(t, &name);
+    hr = ToText(t, &line->name);
     if (FAILED(hr)) return hr;
-
     Token next;
-    bool hasValue = false, hasBody = false;
-    DWORD type = 0, number = 0;
     if (Peek(&next) == S_OK && next.Is(L"=")) {
       Next(&next);
-      hr = Value(&type, &text, &number);
+      hr = Value(&line->type, &line->text, &line->number);
       if (FAILED(hr)) return hr;
-      hasValue = true;
+      line->hasValue = true;
     }
     if (Peek(&next) == S_OK && next.Is(L"{")) {
       Next(&next);
-      hasBody = true;
+      line->hasBody = true;
     }
+    return S_OK;
+  }
 
+  HRESULT Key(const Token& first, HKEY parent) {
+    KeyLine line;
+    HRESULT hr = ReadKeyLine(first, &line);
+    if (FAILED(hr)) return hr;
+    if (!parent) return line.hasBody ? Body(nullptr) : S_OK;
+    return m_register ? RegisterKey(parent, line) : UnregisterKey(parent, line);
+  }
+
+  HRESULT RegisterKey(HKEY parent, const KeyLine& line) {
+    HRESULT hr;
+    if (line.forceRemove) {
+      hr = DeleteTree(parent, line.name.Get());
+      if (FAILED(hr)) return hr;
+    }
     ScopedKey key;
-    if (parent && m_register) {
-      if (forceRemove) {
-        hr = DeleteTree(parent, name.Get());
-        if (FAILED(hr)) return hr;
-      }
-      hr = FromWin32(RegCreateKeyExW(parent, name.Get(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                                     nullptr, key.Receive(), nullptr));
-      if (FAILED(hr)) return hr;
-      if (hasValue) {
-        hr = SetValue(key.Get(), nullptr, type, text, number);
-        if (FAILED(hr)) return hr;
-      }
-      return hasBody ? Body(key.Get()) : S_OK;
-    }
-    if (parent && forceRemove) {  // unregistering: the whole tree goes
-      hr = DeleteTree(parent, name.Get());
-      if (FAILED(hr)) return hr;
-      return hasBody ? Body(nullptr) : S_OK;
-    }
-    if (parent) {
-      LONG error = RegOpenKeyExW(parent, name.Get(), 0, KEY_READ | KEY_WRITE, key.Receive());
-      if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return FromWin32(error);
-    }
-    if (hasBody) {
-      hr = Body(key.Get());
+    hr = FromWin32(RegCreateKeyExW(parent, line.name.Get(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                                   nullptr, key.Receive(), nullptr));
+    if (FAILED(hr)) return hr;
+    if (line.hasValue) {
+      hr = SetValue(key.Get(), nullptr, line.type, line.text, line.number);
       if (FAILED(hr)) return hr;
     }
-    if (!key.Get() || noRemove) return S_OK;
+    return line.hasBody ? Body(key.Get()) : S_OK;
+  }
+
+  // Children first; then a ForceRemove key goes with all it holds, a NoRemove
+  // key stays, and any other key goes once nothing is left under it.
+  HRESULT UnregisterKey(HKEY parent, const KeyLine& line) {
+    HRESULT hr;
+    if (line.forceRemove) {
+      hr = DeleteTree(parent, line.name.Get());
+      if (FAILED(hr)) return hr;
+      return line.hasBody ? Body(nullptr) : S_OK;
+    }
+    ScopedKey key;
+    const LONG error = RegOpenKeyExW(parent, line.name.Get(), 0, KEY_READ | KEY_WRITE,
+                                     key.Receive());
+    if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return FromWin32(error);
+    if (line.hasBody) {
+      hr = Body(key.Get());  // a missing key: its body is only read
+      if (FAILED(hr)) return hr;
+    }
+    if (!key.Get() || line.noRemove) return S_OK;
     DWORD subkeys = 0;
     hr = FromWin32(RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr,
                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     if (FAILED(hr) || subkeys > 0) return hr;  // something not ours is left under it
-    LONG error = RegDeleteKeyW(parent, name.Get());
-    return error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND ? S_OK : FromWin32(error);
+    return Removed(RegDeleteKeyW(parent, line.name.Get()));
   }
 
   const wchar_t* m_pos;
