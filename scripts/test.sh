@@ -13,7 +13,7 @@ cmake --build "$build" -j"$(nproc)"
 # One wineserver for the whole run keeps each program's start-up cheap.
 export WINEPREFIX WINEDEBUG=-all
 WINEPREFIX=$(cd "$build" && pwd)/wineprefix
-wineserver -p
+wineserver -p 2>/dev/null || true  # already running for this prefix: use it
 # Start Wine's own background services now, detached from our output: started
 # by the first test instead, they would hold CTest's pipes open to the end.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
