@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs the guide's first-hour steps word for word, in a scratch folder that
+# looks like a clone after its build (build/, examples/, cmake/): install the
+# SDK, register both servers in a new Wine prefix, build the examples against
+# the installed SDK with find_package(Kelvane), run one against the simulator.
+# The last command must print what the guide says it prints.
+set -euo pipefail
+build=$1 src=$2 scratch=$3
+guide=$src/docs/guide.md
+
+steps=$(awk '/^<!-- first-hour -->$/{on=1; next} /^<!-- \/first-hour -->$/{on=0} on' "$guide" |
+        sed '/^```/d')
+expected=$(awk '/^<!-- \/first-hour -->$/{after=1; next}
+                after && /^```/{if (inside) exit; inside=1; next}
+                inside' "$guide")
+[ -n "$steps" ] || { echo "the guide has no first-hour steps"; exit 1; }
+[ -n "$expected" ] || { echo "the guide does not say what the steps print"; exit 1; }
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+ln -s "$build" "$scratch/build"
+ln -s "$src/examples" "$scratch/examples"
+ln -s "$src/cmake" "$scratch/cmake"
+cd "$scratch"
+trap 'WINEPREFIX="$scratch/sdk/wineprefix" wineserver -k 2>/dev/null || true' EXIT
+
+if ! bash -euo pipefail -c "$steps" >steps.log 2>&1 </dev/null; then
+  echo "the guide's steps failed:"
+  cat steps.log
+  exit 1
+fi
+actual=$(tail -n 1 steps.log | tr -d '\r')
+if [ "$actual" != "$expected" ]; then
+  echo "the last step printed '$actual'; the guide says '$expected'"
+  exit 1
+fi
+[ -f example-build/count_types.exe ] && [ -f sdk/lib/cmake/Kelvane/KelvaneConfig.cmake ] ||
+  { echo "the steps did not build against the installed SDK"; exit 1; }
+echo "first hour: the guide's steps ran and printed: $actual"
