@@ -1,0 +1,87 @@
+#include "simulator/CommandDispatch.h"
+
+#include <cstring>
+#include <new>
+
+#include "com/ComPtr.h"
+#include "simulator/Command.h"
+#include "simulator/Failure.h"
+
+namespace {
+
+// One queued request: what to do, and whom to tell.
+class CommandJob : public Job {
+ public:
+  CommandJob(Controller& controller, ITavCallback* callback, unsigned long userDef)
+      : m_controller(&controller), m_callback(callback), m_userDef(userDef) {}
+
+  Command& command() { return m_command; }
+
+  void Run() override {
+    Outcome outcome;
+    ExecuteCommand(*m_controller.Get(), m_command, &outcome);
+    if (!m_callback) return;  // nobody asked to hear of it
+    TavOutParams result;
+    std::memset(&result, 0, sizeof(result));
+    StoreOutcome(&outcome, &result);
+    result.userDef = m_userDef;
+    m_callback->OnResult(&result);  // its result changes nothing
+    VariantClear(&result.data);
+    m_callback.Reset();
+  }
+
+ private:
+  ComPtr<Controller> m_controller;
+  Command m_command;
+  ComPtr<ITavCallback> m_callback;
+  unsigned long m_userDef;
+};
+
+HRESULT Refuse(ErrorTextSlot* errors, ScopedBstr* text, HRESULT hr) {
+  errors->Store(text);
+  return hr;
+}
+
+// The callback of an asynchronous request, which must come as ITavCallback.
+HRESULT TakeCallback(TavInParams* rip, ComPtr<ITavCallback>* out, ScopedBstr* error) {
+  if (!rip->pCallback) return S_OK;
+  if (!rip->riid || !InlineIsEqualGUID(*rip->riid, IID_ITavCallback)) {
+    return Fail(error, E_INVALIDARG, {L"the request's callback interface is not ITavCallback"});
+  }
+  HRESULT hr = rip->pCallback->QueryInterface(IID_ITavCallback, out->ReceiveVoid());
+  if (FAILED(hr)) return Fail(error, hr, {L"the request's callback does not answer ITavCallback"});
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT DispatchCommand(Controller& controller, WorkQueue* queue, ErrorTextSlot* errors,
+                        TavInParams* rip, TavOutParams* pOut, BSTR verb, BSTR url, BSTR attribute,
+                        BSTR argument) {
+  ScopedBstr error;
+  const bool async = rip && rip->callType != Sync;
+  if (!async) {
+    if (!pOut) return Refuse(errors, &error, Fail(&error, E_POINTER, {L"no result record"}));
+    Command command;
+    HRESULT hr = ParseCommand(controller, verb, url, attribute, argument, &command, &error);
+    if (FAILED(hr)) return Refuse(errors, &error, hr);
+    Outcome outcome;
+    ExecuteCommand(controller, command, &outcome);
+    StoreOutcome(&outcome, pOut);
+    return S_OK;
+  }
+
+  ComPtr<ITavCallback> callback;
+  HRESULT hr = TakeCallback(rip, &callback, &error);
+  if (FAILED(hr)) return Refuse(errors, &error, hr);
+  CommandJob* job = new (std::nothrow) CommandJob(controller, callback.Get(), rip->userDef);
+  if (!job) return Refuse(errors, &error, E_OUTOFMEMORY);
+  hr = ParseCommand(controller, verb, url, attribute, argument, &job->command(), &error);
+  if (FAILED(hr)) {
+    delete job;
+    return Refuse(errors, &error, hr);
+  }
+  hr = queue->Post(job);
+  if (FAILED(hr)) return Refuse(errors, &error, Fail(&error, hr, {L"cannot start the worker thread"}));
+  return S_OK;
+}

@@ -1,0 +1,96 @@
+#include "simulator/Controller.h"
+
+#include <new>
+
+#include "simulator/Failure.h"
+#include "simulator/FileNames.h"
+#include "simulator/Folders.h"
+
+bool IsFolder(const wchar_t* path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFile(const wchar_t* path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+namespace {
+
+HRESULT UnknownController(ScopedBstr* error, const wchar_t* name, const wchar_t* data) {
+  return Fail(error, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
+              {L"unknown controller \"", name, L"\": the data folder \"", data,
+               L"\" has no folder of that name"});
+}
+
+HRESULT MakeFolder(const wchar_t* path, ScopedBstr* error) {
+  if (CreateDirectoryW(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (IsFolder(path)) return S_OK;
+    return Fail(error, HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS),
+                {L"cannot make the storage folder \"", path, L"\": a file of that name is in the way"});
+  }
+  const HRESULT hr = LastErrorResult();
+  return Fail(error, hr, {L"cannot make the storage folder \"", path, L"\""});
+}
+
+}  // namespace
+
+HRESULT Controller::Open(const wchar_t* name, ComPtr<Controller>* out, ScopedBstr* error) {
+  out->Reset();
+  HRESULT hr = CheckFileName(name, L"controller name", error);
+  if (FAILED(hr)) return hr;
+  Controller* controller = new (std::nothrow) Controller();
+  if (!controller) return E_OUTOFMEMORY;
+  ComPtr<Controller> held(controller);
+  controller->m_name.Append(name);
+  hr = ::DataFolder(&controller->m_shipped);
+  if (SUCCEEDED(hr)) hr = ::StorageFolder(&controller->m_storageRoot);
+  if (FAILED(hr)) return Fail(error, hr, {L"cannot tell the simulator's folders"});
+  const size_t dataLength = controller->m_shipped.Length();
+  AppendPathPart(&controller->m_shipped, name);
+  controller->m_storage.Append(controller->m_storageRoot.Get());
+  AppendPathPart(&controller->m_storage, name);
+  if (!controller->m_name.Ok() || !controller->m_shipped.Ok() || !controller->m_storage.Ok()) {
+    return E_OUTOFMEMORY;
+  }
+  if (!IsFolder(controller->m_shipped.Get())) {
+    WideText data;
+    data.Append(controller->m_shipped.Get(), dataLength);
+    return UnknownController(error, name, data.Get());
+  }
+  *out = held;
+  return S_OK;
+}
+
+ULONG Controller::Release() {
+  const ULONG refs = InterlockedDecrement(&m_refs);
+  if (refs == 0) delete this;
+  return refs;
+}
+
+void Controller::ShippedPath(const wchar_t* file, WideText* out) const {
+  out->Clear();
+  out->Append(m_shipped.Get());
+  AppendPathPart(out, file);
+}
+
+void Controller::StoredPath(const wchar_t* file, WideText* out) const {
+  out->Clear();
+  out->Append(m_storage.Get());
+  AppendPathPart(out, file);
+}
+
+HRESULT Controller::CheckPresent(ScopedBstr* error) const {
+  if (IsFolder(m_shipped.Get())) return S_OK;
+  return Fail(error, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
+              {L"controller \"", m_name.Get(), L"\" is gone: its folder \"", m_shipped.Get(),
+               L"\" no longer exists"});
+}
+
+HRESULT Controller::EnsureStorage(ScopedBstr* error) const {
+  if (IsFolder(m_storage.Get())) return S_OK;
+  const HRESULT hr = MakeFolder(m_storageRoot.Get(), error);
+  if (FAILED(hr)) return hr;
+  return MakeFolder(m_storage.Get(), error);
+}

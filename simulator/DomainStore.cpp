@@ -1,0 +1,74 @@
+#include "simulator/DomainStore.h"
+
+#include "simulator/Failure.h"
+#include "simulator/FileIo.h"
+#include "simulator/FileNames.h"
+
+namespace {
+
+// The file that holds the domain's current contents.
+HRESULT FindDomain(const Controller& controller, const wchar_t* domain, WideText* path,
+                   ScopedBstr* error) {
+  HRESULT hr = CheckFileName(domain, L"domain name", error);
+  if (FAILED(hr)) return hr;
+  controller.StoredPath(domain, path);
+  if (path->Ok() && IsFile(path->Get())) return S_OK;
+  controller.ShippedPath(domain, path);
+  if (!path->Ok()) return E_OUTOFMEMORY;
+  if (IsFile(path->Get())) return S_OK;
+  return Fail(error, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+              {L"unknown domain \"", domain, L"\" of controller \"", controller.Name(), L"\""});
+}
+
+}  // namespace
+
+HRESULT CheckDomain(const Controller& controller, const wchar_t* domain, ScopedBstr* error) {
+  WideText path;
+  return FindDomain(controller, domain, &path, error);
+}
+
+HRESULT ReadDomain(const Controller& controller, const wchar_t* domain, TypeList* out,
+                   ScopedBstr* error) {
+  WideText path;
+  HRESULT hr = FindDomain(controller, domain, &path, error);
+  if (FAILED(hr)) return hr;
+  Bytes bytes;
+  hr = ReadWholeFile(path.Get(), kMaxDomainFileSize, &bytes);
+  if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)) {
+    return Fail(error, hr, {L"domain file \"", path.Get(), L"\" is larger than 16 MiB"});
+  }
+  if (hr == E_OUTOFMEMORY) return hr;
+  if (FAILED(hr)) return Fail(error, hr, {L"cannot read domain file \"", path.Get(), L"\""});
+  return ParseTypeNames(bytes.Data(), bytes.Size(), path.Get(), out, error);
+}
+
+HRESULT SaveDomainAs(const Controller& controller, const wchar_t* domain, const wchar_t* file,
+                     ScopedBstr* error) {
+  TypeList list;
+  HRESULT hr = ReadDomain(controller, domain, &list, error);
+  if (FAILED(hr)) return hr;
+  Bytes contents;
+  hr = EncodeTypeNames(list, &contents);
+  if (FAILED(hr)) return hr;
+  hr = controller.EnsureStorage(error);
+  if (FAILED(hr)) return hr;
+  WideText target;
+  controller.StoredPath(file, &target);
+  if (!target.Ok()) return E_OUTOFMEMORY;
+  hr = ReplaceFileAtomically(controller.StorageFolder(), target.Get(), contents);
+  if (FAILED(hr)) return Fail(error, hr, {L"cannot write \"", target.Get(), L"\""});
+  return S_OK;
+}
+
+HRESULT ResetDomain(const Controller& controller, const wchar_t* domain, ScopedBstr* error) {
+  WideText path;
+  HRESULT hr = FindDomain(controller, domain, &path, error);
+  if (FAILED(hr)) return hr;
+  controller.StoredPath(domain, &path);
+  if (!path.Ok()) return E_OUTOFMEMORY;
+  if (IsFile(path.Get()) && !DeleteFileW(path.Get())) {
+    hr = LastErrorResult();
+    return Fail(error, hr, {L"cannot remove the stored copy \"", path.Get(), L"\""});
+  }
+  return S_OK;
+}

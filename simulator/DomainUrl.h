@@ -1,0 +1,11 @@
+#pragma once
+// A domain URL, /controller/CONFIG/domain: both names at least one character,
+// neither holding "/".
+#include <windows.h>
+
+#include "com/ScopedBstr.h"
+#include "simulator/WideText.h"
+
+// E_INVALIDARG with its text for anything else.
+HRESULT ParseDomainUrl(const wchar_t* url, WideText* controller, WideText* domain,
+                       ScopedBstr* error);

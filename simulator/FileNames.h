@@ -1,0 +1,13 @@
+#pragma once
+// Every name that the simulator turns into a file or folder (a controller, a
+// domain, a SaveAs target) must be one plain file name: no path, no drive, no
+// "..", no device, nothing that the file system would read differently.
+#include <windows.h>
+
+#include "com/ScopedBstr.h"
+
+constexpr size_t kMaxFileNameLength = 255;
+
+// S_OK, or HRESULT_FROM_WIN32(ERROR_INVALID_NAME) with the reason in `*error`;
+// `what` names the name in that text ("SaveAs file name").
+HRESULT CheckFileName(const wchar_t* name, const wchar_t* what, ScopedBstr* error);

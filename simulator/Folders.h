@@ -1,0 +1,25 @@
+#pragma once
+// Where the simulator reads its controllers and where they keep what they
+// write. Both are read afresh whenever a controller is opened.
+//
+//   TAVSIM_DATA     the data folder: one folder per controller, one file per
+//                   configuration domain, never written. Default: the folder
+//                   "tavsim-data" beside the module.
+//   TAVSIM_STORAGE  the storage root: each controller keeps the files that it
+//                   writes in a folder of its own name below it. Default:
+//                   "%LOCALAPPDATA%\tavsim" (the temporary folder if unset).
+#include <windows.h>
+
+#include "simulator/WideText.h"
+
+constexpr wchar_t kDataVariable[] = L"TAVSIM_DATA";
+constexpr wchar_t kStorageVariable[] = L"TAVSIM_STORAGE";
+constexpr wchar_t kDefaultDataFolder[] = L"tavsim-data";
+
+// The folders without a trailing separator. E_OUTOFMEMORY or the failure of
+// the system call that should have told them.
+HRESULT DataFolder(WideText* out);
+HRESULT StorageFolder(WideText* out);
+
+// Appends a separator and `name` to `path`.
+void AppendPathPart(WideText* path, const wchar_t* name);

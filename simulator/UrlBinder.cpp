@@ -1,0 +1,30 @@
+#include "simulator/UrlBinder.h"
+
+#include "simulator/Command.h"
+#include "simulator/CommandTargets.h"
+#include "simulator/DomainStore.h"
+#include "simulator/DomainUrl.h"
+
+STDMETHODIMP CTavUrlBinder::BindUrl(long reserved, TavOutParams* pOut, BSTR url, REFIID riid,
+                                    void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (!pOut) return E_POINTER;
+  if (reserved != 0) return E_INVALIDARG;
+
+  Outcome outcome;
+  WideText controllerName;
+  WideText domain;
+  ComPtr<Controller> controller;
+  outcome.status = ParseDomainUrl(url, &controllerName, &domain, &outcome.data);
+  if (SUCCEEDED(outcome.status)) {
+    outcome.status = Controller::Open(controllerName.Get(), &controller, &outcome.data);
+  }
+  if (SUCCEEDED(outcome.status)) outcome.status = CheckDomain(*controller.Get(), domain.Get(), &outcome.data);
+  if (SUCCEEDED(outcome.status)) {
+    const HRESULT hr = CreateCommandTarget<CTavDomainObject>(controller.Get(), riid, ppv);
+    if (FAILED(hr)) return hr;  // nothing given out, the record untouched
+  }
+  StoreOutcome(&outcome, pOut);
+  return S_OK;
+}

@@ -1,0 +1,144 @@
+#include "simulator/WorkQueue.h"
+
+#include <objbase.h>
+#include <process.h>
+
+#include <new>
+
+namespace {
+
+SRWLOCK g_instanceLock = SRWLOCK_INIT;
+WorkQueue* g_instance = nullptr;
+volatile LONG g_liveWorkers = 0;
+
+class ExclusiveLock {
+ public:
+  explicit ExclusiveLock(SRWLOCK* lock) : m_lock(lock) { AcquireSRWLockExclusive(m_lock); }
+  ~ExclusiveLock() { ReleaseSRWLockExclusive(m_lock); }
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+ private:
+  SRWLOCK* m_lock;
+};
+
+// A reference on the module that holds this code, for a thread that may
+// outlive every object of the module.
+HMODULE PinThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                     reinterpret_cast<LPCWSTR>(&PinThisModule), &module);
+  return module;
+}
+
+}  // namespace
+
+WorkQueue* WorkQueue::Acquire() {
+  ExclusiveLock lock(&g_instanceLock);
+  if (!g_instance) g_instance = new (std::nothrow) WorkQueue();
+  if (g_instance) ++g_instance->m_refs;
+  return g_instance;
+}
+
+void WorkQueue::Release() {
+  {
+    ExclusiveLock lock(&g_instanceLock);
+    if (--m_refs > 0) return;
+    if (g_instance == this) g_instance = nullptr;  // a later Acquire makes a new queue
+  }
+  Shutdown();
+}
+
+LONG WorkQueue::LiveWorkers() { return InterlockedCompareExchange(&g_liveWorkers, 0, 0); }
+
+HRESULT WorkQueue::Post(Job* job) {
+  ExclusiveLock lock(&m_lock);
+  if (!m_thread) {
+    m_module = PinThisModule();
+    const uintptr_t thread = _beginthreadex(nullptr, 0, &ThreadMain, this, CREATE_SUSPENDED,
+                                            reinterpret_cast<unsigned*>(&m_threadId));
+    if (!thread) {
+      const DWORD code = GetLastError();
+      if (m_module) FreeLibrary(m_module);
+      m_module = nullptr;
+      delete job;
+      return code ? HRESULT_FROM_WIN32(code) : E_OUTOFMEMORY;
+    }
+    m_thread = reinterpret_cast<HANDLE>(thread);
+    InterlockedIncrement(&g_liveWorkers);
+    ResumeThread(m_thread);
+  }
+  if (m_tail) {
+    m_tail->m_next = job;
+  } else {
+    m_head = job;
+  }
+  m_tail = job;
+  WakeConditionVariable(&m_wake);
+  return S_OK;
+}
+
+Job* WorkQueue::Next(bool wait) {
+  ExclusiveLock lock(&m_lock);
+  while (wait && !m_head && !m_stopping) SleepConditionVariableSRW(&m_wake, &m_lock, INFINITE, 0);
+  Job* job = m_head;
+  if (job) {
+    m_head = job->m_next;
+    if (!m_head) m_tail = nullptr;
+  }
+  return job;
+}
+
+void WorkQueue::RunPending() {
+  while (Job* job = Next(false)) {
+    job->Run();
+    delete job;
+  }
+}
+
+void WorkQueue::Shutdown() {
+  HANDLE thread;
+  {
+    ExclusiveLock lock(&m_lock);
+    m_stopping = true;
+    WakeConditionVariable(&m_wake);
+    thread = m_thread;
+    if (thread && m_threadId == GetCurrentThreadId()) m_detached = true;
+  }
+  if (!thread) {
+    delete this;  // nothing was ever queued
+    return;
+  }
+  if (m_detached) {
+    // Released from inside a job: deliver the rest before this Release
+    // returns; the thread ends once the running job is done.
+    RunPending();
+    return;
+  }
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  delete this;
+}
+
+unsigned __stdcall WorkQueue::ThreadMain(void* self) {
+  WorkQueue* queue = static_cast<WorkQueue*>(self);
+  const HMODULE module = queue->m_module;  // set before the thread was resumed
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  while (Job* job = queue->Next(true)) {
+    job->Run();
+    delete job;
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  bool detached;
+  {
+    ExclusiveLock lock(&queue->m_lock);
+    detached = queue->m_detached;
+  }
+  if (detached) {
+    CloseHandle(queue->m_thread);
+    delete queue;
+  }
+  InterlockedDecrement(&g_liveWorkers);
+  if (module) FreeLibraryAndExitThread(module, 0);
+  return 0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The simulator's worker: one thread per process that carries out queued
+// asynchronous requests in order. Command targets hold a counted reference on
+// the queue; the thread starts with the first request. When the last
+// reference goes, that Release drains the queue (every queued job runs and
+// delivers its outcome) and joins the thread before it returns, so nothing is
+// called back after a client has released everything. A Release made from
+// inside a job, on the worker thread itself, drains the rest right there;
+// the thread then ends on its own, holding the module loaded until it is gone.
+#include <windows.h>
+
+class Job {
+ public:
+  virtual ~Job() = default;
+  virtual void Run() = 0;
+
+ private:
+  friend class WorkQueue;
+  Job* m_next = nullptr;
+};
+
+class WorkQueue {
+ public:
+  // The process's queue, with one more reference; null when memory runs out.
+  static WorkQueue* Acquire();
+  void Release();
+
+  // Takes ownership of `job` (also on failure, when it is deleted unrun).
+  // E_OUTOFMEMORY or the thread's start failure.
+  HRESULT Post(Job* job);
+
+  // Worker threads that have started and not yet finished, for tests.
+  static LONG LiveWorkers();
+
+ private:
+  WorkQueue() = default;
+  ~WorkQueue() = default;
+  WorkQueue(const WorkQueue&) = delete;
+  WorkQueue& operator=(const WorkQueue&) = delete;
+
+  static unsigned __stdcall ThreadMain(void* self);
+  void Shutdown();
+  // Takes the next job, waiting for one unless stopping; null when stopping
+  // with nothing left.
+  Job* Next(bool wait);
+  void RunPending();
+
+  LONG m_refs = 0;  // under the process-wide lock
+  SRWLOCK m_lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE m_wake = CONDITION_VARIABLE_INIT;
+  Job* m_head = nullptr;
+  Job* m_tail = nullptr;
+  bool m_stopping = false;
+  bool m_detached = false;  // shut down from its own thread: the thread cleans up
+  HANDLE m_thread = nullptr;
+  DWORD m_threadId = 0;
+  HMODULE m_module = nullptr;  // the thread's own reference on the module
+};
+
+// Holds one reference on the process's queue.
+class WorkQueueRef {
+ public:
+  WorkQueueRef() : m_queue(WorkQueue::Acquire()) {}
+  ~WorkQueueRef() {
+    if (m_queue) m_queue->Release();
+  }
+  WorkQueueRef(const WorkQueueRef&) = delete;
+  WorkQueueRef& operator=(const WorkQueueRef&) = delete;
+  WorkQueue* Get() const { return m_queue; }
+
+ private:
+  WorkQueue* m_queue;
+};

@@ -1,0 +1,135 @@
+// Every allocation of a request can fail: the request then fails with
+// E_OUTOFMEMORY (the call's result, or the record's status), leaks nothing
+// (the leak check of every test) and writes nothing.
+#include <gtest/gtest.h>
+
+#include "com/ScopedBstr.h"
+#include "simulator/ControllerObject.h"
+#include "simulator/UrlBinder.h"
+#include "simulator/WorkQueue.h"
+#include "tests/simulator/RecordingCallback.h"
+#include "tests/simulator/SimFixture.h"
+#include "tests/support/AllocSeam.h"
+
+namespace {
+
+class OutOfMemory : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    WriteData(L"plant\\Axes", "A\nB\n");
+  }
+};
+
+struct Texts {
+  ScopedBstr verb, url, attribute, argument;
+  Texts(const wchar_t* v, const wchar_t* a, const wchar_t* g) {
+    verb.Assign(v);
+    url.Assign(L"/plant/CONFIG/Axes");
+    attribute.Assign(a);
+    argument.Assign(g);
+  }
+};
+
+TEST_F(OutOfMemory, SynchronousCommandsFailWithOutOfMemoryAtEveryAllocation) {
+  ComPtr<ITavCommandService> service = Service(L"plant");
+  struct Case {
+    const wchar_t* verb;
+    const wchar_t* attribute;
+    const wchar_t* argument;
+    const wchar_t* data;  // on success
+  };
+  const Case cases[] = {{L"Get", L"TypeNames", L"", L"A\tB\t"},
+                        {L"Get", L"NumChilds", L"", L"2"},
+                        {L"Get", L"SaveAs", L"-File \"copy\" -Mode Normal", nullptr},
+                        {L"Set", L"Reset", L"", nullptr}};
+  for (const Case& c : cases) {
+    Texts texts(c.verb, c.attribute, c.argument);
+    long k = 1;
+    for (;; ++k) {
+      TavOutParams out = {};
+      seam::FailAt(k);
+      const HRESULT hr = service->SendCommand(nullptr, &out, texts.verb.Get(), texts.url.Get(),
+                                              texts.attribute.Get(), texts.argument.Get());
+      const bool injected = seam::Disarm();
+      if (!injected) {
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(out.status, S_OK);
+        if (c.data) {
+          EXPECT_EQ(std::wstring(out.data.bstrVal), c.data);
+        }
+        VariantClear(&out.data);
+        break;
+      }
+      EXPECT_TRUE(hr == E_OUTOFMEMORY || (hr == S_OK && out.status == E_OUTOFMEMORY))
+          << Hex(hr) << " " << Hex(out.status) << " at allocation " << k;
+      VariantClear(&out.data);
+      if (wcscmp(c.attribute, L"SaveAs") == 0) {
+        for (const std::wstring& name : Listing(storage_)) EXPECT_EQ(name, L"plant");
+      }
+    }
+    EXPECT_GT(k, 2) << "the seam saw no allocation";
+  }
+}
+
+TEST_F(OutOfMemory, AsynchronousRequestIsRefusedOrDeliveredOnce) {
+  RecordingCallback callback;
+  Texts texts(L"Get", L"TypeNames", L"");
+  long accepted = 0;
+  {
+    ComPtr<ITavCommandService> service = Service(L"plant");
+    for (long k = 1;; ++k) {
+      TavInParams rip = callback.Request(static_cast<unsigned long>(k));
+      TavOutParams out = {};
+      seam::FailAt(k);
+      const HRESULT hr = service->SendCommand(&rip, &out, texts.verb.Get(), texts.url.Get(),
+                                              texts.attribute.Get(), texts.argument.Get());
+      const bool injected = seam::Disarm();
+      if (hr == S_OK) ++accepted;
+      if (!injected) break;
+      EXPECT_EQ(hr, E_OUTOFMEMORY) << "at allocation " << k;
+    }
+  }
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(callback.Deliveries().size(), 1u);
+  EXPECT_EQ(callback.Refs(), 1);
+}
+
+TEST_F(OutOfMemory, OpeningAndBindingFailWithOutOfMemoryAtEveryAllocation) {
+  ScopedBstr name, url;
+  name.Assign(L"plant");
+  url.Assign(L"/plant/CONFIG/Axes");
+  for (long k = 1;; ++k) {
+    ComPtr<ITavControllerObject> controller;
+    ComPtr<IUnknown> bso;
+    seam::FailAt(k);
+    HRESULT hr = CTavControllerObject::CreateInstance(nullptr, IID_ITavControllerObject,
+                                                      controller.ReceiveVoid());
+    if (SUCCEEDED(hr)) hr = controller->InitController(name.Get());
+    if (SUCCEEDED(hr)) hr = controller->CreateServiceObject(bso.Receive());
+    if (!seam::Disarm()) {
+      EXPECT_EQ(hr, S_OK);
+      break;
+    }
+    EXPECT_EQ(Hex(hr), Hex(E_OUTOFMEMORY)) << "at allocation " << k;
+  }
+  for (long k = 1;; ++k) {
+    ComPtr<ITavUrlBinder> binder;
+    ComPtr<ITavDomainObject> domain;
+    TavOutParams out = {};
+    seam::FailAt(k);
+    HRESULT hr = CTavUrlBinder::CreateInstance(nullptr, IID_ITavUrlBinder, binder.ReceiveVoid());
+    if (SUCCEEDED(hr)) hr = binder->BindUrl(0, &out, url.Get(), IID_ITavDomainObject, domain.ReceiveVoid());
+    if (SUCCEEDED(hr)) hr = out.status;
+    VariantClear(&out.data);
+    if (!seam::Disarm()) {
+      EXPECT_EQ(hr, S_OK);
+      EXPECT_TRUE(domain);
+      break;
+    }
+    EXPECT_EQ(Hex(hr), Hex(E_OUTOFMEMORY)) << "at allocation " << k;
+    EXPECT_FALSE(domain);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# tavsim.dll as a module: exactly its four exports, only system imports, and
+# registration through regsvr32 in a Wine prefix of these tests' own, after
+# which the COM run time finds both classes and the demo data beside the DLL.
+set -euo pipefail
+dll=$1 probe=$2 objdump=$3 prefix=$4
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# --- the export and import tables
+dump=$("$objdump" -p "$dll")
+names=$(awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && NF==0 {on=0} on' <<<"$dump" |
+        sed -E 's/^[[:space:]]*\[[[:space:]]*([0-9]+)\][[:space:]]*/\1 /' | tr '\n' ',')
+[ "$names" = "0 DllCanUnloadNow,1 DllGetClassObject,2 DllRegisterServer,3 DllUnregisterServer," ] ||
+  fail "exports are '$names'"
+ordinals=$(sed -nE 's/^[[:space:]]*\[[[:space:]]*[0-9]+\] \+base\[[[:space:]]*([0-9]+)\].*/\1/p' <<<"$dump" |
+           tr '\n' ' ')
+[ "$ordinals" = "1 2 3 4 " ] || fail "export ordinals are '$ordinals'"
+for name in $(sed -nE 's/^[[:space:]]*DLL Name: (.*)$/\1/p' <<<"$dump" | tr 'A-Z' 'a-z'); do
+  case $name in
+    kernel32.dll|advapi32.dll|user32.dll|ole32.dll|oleaut32.dll|msvcrt.dll) ;;
+    *) fail "imports $name" ;;
+  esac
+done
+echo "module: four exports with ordinals 1-4, system imports only"
+
+# --- registration in the tests' own prefix
+export WINEPREFIX=$prefix WINEDEBUG=-all
+mkdir -p "$prefix"
+if [ ! -f "$prefix/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w || true
+fi
+wineserver -p 2>/dev/null || true  # one persistent server for the run, unless one is up already
+trap 'wineserver -k 2>/dev/null || true' EXIT
+unset TAVSIM_DATA TAVSIM_STORAGE
+windll=$(winepath -w "$dll")
+
+wine regsvr32 /s "$windll" || fail "regsvr32 failed"
+for clsid in '{AF7C9B53-20F5-46E2-B1E9-264000757B68}' '{9E8DBC20-E109-4F7D-A03E-1A5AA2FAB5CC}'; do
+  entry=$(wine reg query "HKCR\\CLSID\\$clsid\\InprocServer32" 2>/dev/null | tr -d '\r')
+  grep -qF "ThreadingModel    REG_SZ    Both" <<<"$entry" || fail "no ThreadingModel Both for $clsid: $entry"
+  grep -qiF "(Default)    REG_SZ    $windll" <<<"$entry" || fail "no module path for $clsid: $entry"
+done
+echo "registered: both classes, InprocServer32 with ThreadingModel Both"
+
+expected="create 0x00000000
+init 0x00000000
+send 0x00000000 status 0x00000000
+$(tr '\n' '|' < "$(dirname "$dll")/tavsim-data/demo/Programs")
+bind 0x00000000 status 0x00000000"
+actual=$(wine "$probe" demo /demo/CONFIG/Programs | tr -d '\r')
+[ "$actual" = "$expected" ] || fail "probe printed
+$actual
+expected
+$expected"
+actual=$(wine "$probe" nosuch /nosuch/CONFIG/Programs | tr -d '\r')
+expected="create 0x00000000
+init 0x80070003
+bind 0x00000000 status 0x80070003"
+[ "$actual" = "$expected" ] || fail "probe printed for an unknown controller
+$actual"
+echo "created through COM: the demo data beside the DLL answers"
+
+wine regsvr32 /u /s "$windll" || fail "regsvr32 /u failed"
+for clsid in '{AF7C9B53-20F5-46E2-B1E9-264000757B68}' '{9E8DBC20-E109-4F7D-A03E-1A5AA2FAB5CC}'; do
+  if wine reg query "HKCR\\CLSID\\$clsid" >/dev/null 2>&1; then fail "$clsid still registered"; fi
+done
+wine reg query 'HKCR\CLSID' >/dev/null 2>&1 || fail "HKCR\\CLSID is gone"
+echo "unregistered: both class keys removed, CLSID kept"
