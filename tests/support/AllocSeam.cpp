@@ -16,6 +16,7 @@ std::atomic<DWORD> g_armedThread{0};
 std::atomic<long> g_countdown{0};
 std::atomic<long> g_sinceArmed{0};
 std::atomic<bool> g_injected{false};
+std::atomic<NewObserver> g_newObserver{nullptr};
 
 // True when this allocation is the one to fail.
 bool ShouldFail() {
@@ -104,6 +105,8 @@ bool Disarm() {
 
 long AllocationsSinceArmed() { return g_sinceArmed.load(); }
 
+void SetNewObserver(NewObserver observer) { g_newObserver.store(observer); }
+
 }  // namespace seam
 
 // The import slots that the product's code calls through.
@@ -123,7 +126,11 @@ void* seam_slot_InitCs __asm__("__imp__InitializeCriticalSectionAndSpinCount@8")
 // The product allocates only through the nothrow forms.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   if (seam::ShouldFail()) return nullptr;
-  return std::malloc(size ? size : 1);
+  void* block = std::malloc(size ? size : 1);
+  if (block) {
+    if (seam::NewObserver observer = seam::g_newObserver.load()) observer(block, size);
+  }
+  return block;
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   if (seam::ShouldFail()) return nullptr;

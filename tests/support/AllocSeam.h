@@ -6,6 +6,8 @@
 // k-th allocation fail, with no switch in the shipped DLL.
 #include <windows.h>
 
+#include <cstddef>
+
 namespace seam {
 
 // Live BSTRs: allocated through SysAllocString/SysAllocStringLen and not yet
@@ -22,6 +24,12 @@ void FailAt(long k);
 bool Disarm();
 // How many allocations the arming thread made since FailAt.
 long AllocationsSinceArmed();
+
+// Called with every block that the nothrow scalar operator new hands out, on
+// every thread, so that a test program can tell its objects apart by size
+// (the product allocates its COM objects that way). Null: nothing is called.
+typedef void (*NewObserver)(void* block, std::size_t size);
+void SetNewObserver(NewObserver observer);
 
 // Arms on construction and disarms when it goes.
 class ScopedFailure {

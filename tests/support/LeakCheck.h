@@ -10,4 +10,10 @@ namespace leakcheck {
 void Install();
 bool AnyLeaked();
 
+// A further count that every test must leave as it found it (a test program
+// may add its own, e.g. live objects of one class). `name` must live for the
+// program; add them before the tests run.
+typedef long (*Counter)();
+void AddCounter(const char* name, Counter read);
+
 }  // namespace leakcheck

@@ -1,0 +1,133 @@
+#include "tests/reliability/Reliability.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "domain/Kelvane.h"
+#include "helperbase/TavObjectBase.h"
+
+namespace rel {
+namespace {
+
+// Reaches the trace lock that CTavObjectBase keeps for its derived classes.
+struct TraceLockAccess : CTavObjectBase {
+  static CComCriticalSection CTavObjectBase::*Member() { return &TraceLockAccess::m_lock; }
+};
+
+}  // namespace
+
+ScopedBstr MakeBstr(const std::wstring& text) {
+  return ScopedBstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+}
+
+VARIANT LentBstr(BSTR b) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = b;
+  return v;
+}
+
+ComPtr<IKelvane> NewKelvane() {
+  ComPtr<IKelvane> kelvane;
+  EXPECT_EQ(S_OK, CKelvane::CreateInstance(nullptr, IID_IKelvane, kelvane.ReceiveVoid()));
+  return kelvane;
+}
+
+Trace TraceOf(IUnknown* object) {
+  ComPtr<ITavHelperBase> helper;
+  EXPECT_EQ(S_OK, object->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
+  if (!helper) return std::nullopt;
+  ScopedBstr text;
+  EXPECT_EQ(S_OK, helper->GetLastErrorInfo(text.Receive()));
+  if (!text) return std::nullopt;
+  return std::wstring(text.Get(), text.Length());
+}
+
+std::wstring Show(const Trace& trace) { return trace ? L"\"" + *trace + L"\"" : L"<null>"; }
+
+void SetTrace(IUnknown* object, const std::wstring& text) {
+  ComPtr<ITavHelperBase> helper;
+  ASSERT_EQ(S_OK, object->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
+  ScopedBstr value = MakeBstr(text);
+  VARIANT v = LentBstr(value.Get());
+  ASSERT_EQ(S_OK, helper->SetLastErrorInfo(&v));
+}
+
+void PutTrace(IUnknown* object, const Trace& trace) {
+  if (trace) {
+    SetTrace(object, *trace);
+    return;
+  }
+  ComPtr<ITavHelperBase> helper;
+  ASSERT_EQ(S_OK, object->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
+  VARIANT none = LentBstr(nullptr);
+  ASSERT_EQ(S_OK, helper->SetLastErrorInfo(&none));
+}
+
+bool TraceLockFree(IKelvane* kelvane) {
+  CTavObjectBase& base = *static_cast<CKelvane*>(kelvane);
+  CComCriticalSection& lock = base.*TraceLockAccess::Member();
+  // CComCriticalSection keeps its CRITICAL_SECTION as its first member.
+  const CRITICAL_SECTION& section = *reinterpret_cast<const CRITICAL_SECTION*>(&lock);
+  return section.RecursionCount == 0 && section.OwningThread == nullptr &&
+         section.LockCount == -1;
+}
+
+std::wstring PackNames(const Names& names) {
+  std::wstring packed;
+  for (const std::wstring& name : names) {
+    packed += name;
+    packed += L'\t';
+  }
+  return packed;
+}
+
+Names NumberedNames(size_t count) {
+  Names names;
+  names.reserve(count);
+  wchar_t text[32];
+  for (size_t i = 0; i < count; ++i) {
+    std::swprintf(text, 32, L"Type%04u", static_cast<unsigned>(i));
+    names.push_back(text);
+  }
+  return names;
+}
+
+std::vector<BSTR> StoredPointers(IEnumTypeNames* e) {
+  ComPtr<ITavEnumInternal> internal;
+  EXPECT_EQ(S_OK, e->QueryInterface(IID_ITavEnumInternal, internal.ReceiveVoid()));
+  if (!internal) return {};
+  ULONG count = 0;
+  BSTR* first = nullptr;
+  EXPECT_EQ(S_OK, internal->GetItems(&count, &first));
+  return std::vector<BSTR>(first, first + count);
+}
+
+Names StoredNames(IEnumTypeNames* e) {
+  Names names;
+  for (BSTR b : StoredPointers(e)) names.emplace_back(b, SysStringLen(b));
+  return names;
+}
+
+Drained NextAll(IEnumTypeNames* e, ULONG batch) {
+  Drained out{S_OK, {}};
+  std::vector<BSTR> slots(batch, nullptr);
+  for (;;) {
+    ULONG fetched = 0;
+    const HRESULT hr = e->RemNext(batch, slots.data(), &fetched);
+    if (hr != S_OK && hr != S_FALSE) {
+      out.hr = hr;
+      return out;
+    }
+    for (ULONG i = 0; i < fetched; ++i) {
+      ScopedBstr owned(slots[i]);
+      slots[i] = nullptr;
+      out.names.emplace_back(owned.Get(), owned.Length());
+    }
+    if (hr == S_FALSE) return out;
+  }
+}
+
+}  // namespace rel

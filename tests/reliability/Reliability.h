@@ -1,0 +1,57 @@
+#pragma once
+// Small helpers shared by the reliability tests: strings, the component made
+// the way a client gets one, its trace and trace lock, packed name lists and
+// enumerator readers that free what they fetch.
+#include <windows.h>
+#include <oleauto.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "com/ComPtr.h"
+#include "com/ScopedBstr.h"
+#include "kelvane.h"
+
+namespace rel {
+
+typedef std::vector<std::wstring> Names;
+typedef std::optional<std::wstring> Trace;  // nullopt: no text at all
+
+// A BSTR holding exactly `text`, embedded nulls included.
+ScopedBstr MakeBstr(const std::wstring& text);
+// A VT_BSTR VARIANT that lends `b` (the caller keeps ownership).
+VARIANT LentBstr(BSTR b);
+
+// A standalone component, through its creation function.
+ComPtr<IKelvane> NewKelvane();
+// The trace as a client reads it.
+Trace TraceOf(IUnknown* object);
+std::wstring Show(const Trace& trace);  // for messages: "<null>" or the text
+// Makes `text` the trace through SetLastErrorInfo.
+void SetTrace(IUnknown* object, const std::wstring& text);
+// Puts a trace back as it was (no text at all for nullopt), so that a run
+// that recorded a failure leaves the live strings as it found them.
+void PutTrace(IUnknown* object, const Trace& trace);
+// True when no thread holds the object's trace lock (read from the
+// critical section itself, so no waiting is involved).
+bool TraceLockFree(IKelvane* kelvane);
+
+// A packed type-name list: every name followed by one TAB.
+std::wstring PackNames(const Names& names);
+// `count` distinct names "Type0000", "Type0001", ...
+Names NumberedNames(size_t count);
+
+// The names an enumerator stores, in their current order, without copies.
+Names StoredNames(IEnumTypeNames* e);
+// The stored BSTR pointers themselves, to follow identities through a Sort.
+std::vector<BSTR> StoredPointers(IEnumTypeNames* e);
+// Next in batches of `batch` until the end; every copy is freed. On any
+// result other than S_OK/S_FALSE, stops and reports it in `hr`.
+struct Drained {
+  HRESULT hr;
+  Names names;
+};
+Drained NextAll(IEnumTypeNames* e, ULONG batch);
+
+}  // namespace rel

@@ -1,0 +1,44 @@
+#pragma once
+// The allocation-failure sweep: a scenario runs again and again with the
+// k-th allocation of this thread failing, k = 1, 2, ..., until a run sees no
+// injected failure. The scenario arms the failure around the calls under
+// test only (its own preparation and checks run unarmed):
+//
+//   long points = Sweep("GetNoOfTypes", [&](Injection& fault) {
+//     fault.Arm();
+//     HRESULT hr = kelvane->GetNoOfTypes(nullptr, &n);
+//     fault.Disarm();
+//     ... checks, then a normal call that must succeed ...
+//   });
+//
+// After every run the live strings, the module locks and the live objects of
+// each class must be back at their values before it; the sweep stops at the
+// first run that breaks that. The number of injection points survived goes
+// into the program's figures and the test output.
+#include <functional>
+
+namespace rel {
+
+class Injection {
+ public:
+  explicit Injection(long k) : k_(k) {}
+  Injection(const Injection&) = delete;
+  Injection& operator=(const Injection&) = delete;
+  ~Injection();
+
+  long K() const { return k_; }
+  // Makes the k-th allocation from now on this thread fail.
+  void Arm();
+  // Stops injecting; true if the failure happened.
+  bool Disarm();
+  bool Injected() const { return injected_; }
+
+ private:
+  long k_;
+  bool armed_ = false;
+  bool injected_ = false;
+};
+
+long Sweep(const char* scenario, const std::function<void(Injection&)>& run);
+
+}  // namespace rel
