@@ -31,7 +31,10 @@ bool CTavObjectBase::ReplaceTextLocked(const wchar_t* text) {
 }
 
 bool CTavObjectBase::AppendTextLocked(const wchar_t* text) {
-  const UINT oldLength = m_lastErrorText.Length();
+  // The trace is a text up to its first null; a controller's string may hold
+  // more after one, and what is appended must follow what a reader sees.
+  const UINT oldLength =
+      m_lastErrorText ? static_cast<UINT>(wcslen(m_lastErrorText.Get())) : 0;
   const size_t addLength = wcslen(text);
   if (addLength > 0x7FFFFFF0u - oldLength) return false;
   BSTR joined = SysAllocStringLen(nullptr, oldLength + static_cast<UINT>(addLength));
