@@ -101,5 +101,8 @@ HRESULT CKelvane::BindDomainObject(BSTR url) {
     m_domainObject.Detach();
     return hr;
   }
+  // A binding that succeeds without handing out an object is no binding:
+  // every type count would have nothing to be sent to.
+  if (SUCCEEDED(out.status) && !m_domainObject) return E_UNEXPECTED;
   return out.status;
 }

@@ -1,7 +1,7 @@
 // GetNoOfTypes asks the bound domain object for its number of children;
 // UnpackNoOfTypes reads the packed decimal count.
-#include <cerrno>
-#include <cwchar>
+#include <climits>
+#include <cwctype>
 
 #include "domain/Kelvane.h"
 #include "domain/RequestFrame.h"
@@ -36,13 +36,26 @@ class NoOfTypesSteps final : public RequestSteps {
 };
 
 // The "%d" reading of a count: optional white space, an optional sign, then
-// decimal digits; whatever follows is ignored. Digits whose value does not
-// fit in 32 bits are no count at all (the scan's result would be undefined).
+// the decimal digits '0'..'9'; whatever follows is ignored. (The run time's
+// wcstol would also take Arabic-Indic and full-width digits.) Digits whose
+// value does not fit in 32 bits are no count at all: the scan's result for
+// them would be undefined.
 bool ReadCount(const wchar_t* text, long* count) {
-  wchar_t* end = nullptr;
-  errno = 0;
-  const long value = std::wcstol(text, &end, 10);
-  if (end == text || errno == ERANGE) return false;
+  while (iswspace(*text)) ++text;
+  const bool negative = *text == L'-';
+  if (*text == L'-' || *text == L'+') ++text;
+  if (*text < L'0' || *text > L'9') return false;
+  // Accumulated as a negative value, whose range reaches one further.
+  long value = 0;
+  for (; *text >= L'0' && *text <= L'9'; ++text) {
+    const long digit = *text - L'0';
+    if (value < (LONG_MIN + digit) / 10) return false;
+    value = value * 10 - digit;
+  }
+  if (!negative) {
+    if (value == LONG_MIN) return false;
+    value = -value;
+  }
   *count = value;
   return true;
 }
