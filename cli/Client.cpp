@@ -1,0 +1,205 @@
+#include "cli/Client.h"
+
+#include <cwchar>
+
+#include "cli/HresultNames.h"
+#include "cli/Output.h"
+#include "cli/ResultCallback.h"
+#include "com/ComPtr.h"
+#include "com/ScopedBstr.h"
+#include "kelvane.h"
+
+namespace {
+
+// The value the client puts in userDef, to see its own answer come back.
+constexpr unsigned long kUserDef = 0x4B4C5631;
+
+void ReportFailure(const wchar_t* operation, HRESULT hr, const wchar_t* trace) {
+  wchar_t code[128];
+  DescribeHresult(hr, code, sizeof(code) / sizeof(code[0]));
+  WriteLine(Stream::Err, L"kelvane: ", operation, L" failed: ", code);
+  if (trace && *trace) WriteLine(Stream::Err, L"kelvane: error trace: ", trace);
+}
+
+// A failure that the component recorded in its error trace.
+int Failed(IKelvane* kelvane, const wchar_t* operation, HRESULT hr) {
+  ScopedBstr trace;
+  ComPtr<ITavHelperBase> helper;
+  if (kelvane && SUCCEEDED(kelvane->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()))) {
+    helper->GetLastErrorInfo(trace.Receive());
+  }
+  ReportFailure(operation, hr, trace.Get());
+  return kExitFailed;
+}
+
+// A failure that reached the callback: its text came with it.
+int FailedAnswer(const wchar_t* operation, HRESULT hr, const VARIANT& data) {
+  ReportFailure(operation, hr, data.vt == VT_BSTR ? data.bstrVal : nullptr);
+  return kExitFailed;
+}
+
+// Creates the component by its ProgID and ties it to `url`.
+int Connect(const wchar_t* url, ComPtr<IKelvane>* kelvane) {
+  CLSID clsid;
+  HRESULT hr = CLSIDFromProgID(L"Kelvane.Kelvane", &clsid);
+  if (FAILED(hr)) {
+    ReportFailure(L"CLSIDFromProgID(\"Kelvane.Kelvane\")", hr, nullptr);
+    WriteLine(Stream::Err, L"kelvane: is kelvane.dll registered (regsvr32 kelvane.dll)?");
+    return kExitFailed;
+  }
+  hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IKelvane, kelvane->ReceiveVoid());
+  if (FAILED(hr)) {
+    ReportFailure(L"CoCreateInstance", hr, nullptr);
+    return kExitFailed;
+  }
+  ScopedBstr text;
+  if (!text.Assign(url)) return Failed(nullptr, L"Init", E_OUTOFMEMORY);
+  hr = (*kelvane)->Init(text.Get());
+  if (FAILED(hr)) return Failed(kelvane->Get(), L"Init", hr);
+  return kExitDone;
+}
+
+// A request's call parameters, naming `callback`.
+TavInParams AsyncRequest(ResultCallback* callback) {
+  TavInParams rip = {};
+  rip.riid = const_cast<GUID*>(&IID_ITavCallback);
+  rip.pCallback = callback;
+  rip.callType = Async;
+  rip.timeOut = kAsyncTimeoutMs;
+  rip.userDef = kUserDef;
+  return rip;
+}
+
+// Waits for the answer to an accepted asynchronous request.
+int AwaitAnswer(ResultCallback* callback, const wchar_t* operation) {
+  if (!callback->Wait(kAsyncTimeoutMs)) {
+    ReportFailure(operation, HRESULT_FROM_WIN32(ERROR_TIMEOUT), L"no answer within 30 seconds");
+    return kExitFailed;
+  }
+  if (callback->UserDef() != kUserDef) {
+    ReportFailure(operation, E_UNEXPECTED, L"the answer carries another request's userDef");
+    return kExitFailed;
+  }
+  if (FAILED(callback->Status())) return FailedAnswer(operation, callback->Status(), callback->Data());
+  return kExitDone;
+}
+
+class CallbackRef {
+ public:
+  CallbackRef() : m_callback(ResultCallback::Create()) {}
+  ~CallbackRef() {
+    if (m_callback) m_callback->Release();
+  }
+  CallbackRef(const CallbackRef&) = delete;
+  CallbackRef& operator=(const CallbackRef&) = delete;
+  ResultCallback* Get() const { return m_callback; }
+
+ private:
+  ResultCallback* m_callback;
+};
+
+void PrintNames(IEnumTypeNames* names) {
+  BSTR batch[64];
+  for (;;) {
+    unsigned long fetched = 0;
+    const HRESULT hr = names->RemNext(64, batch, &fetched);
+    for (unsigned long i = 0; i < fetched; ++i) {
+      ScopedBstr name(batch[i]);
+      WriteLine(Stream::Out, name.Get() ? name.Get() : L"");
+    }
+    if (hr != S_OK || fetched < 64) return;
+  }
+}
+
+int Types(IKelvane* kelvane, const Arguments& arguments) {
+  TavRetrievalParams retrieval = {};
+  retrieval.noOfElts = -2;  // all names at once
+  ComPtr<IEnumTypeNames> names;
+  if (!arguments.async) {
+    const HRESULT hr = kelvane->GetAllTypeNames(nullptr, &retrieval, names.Receive());
+    if (FAILED(hr)) return Failed(kelvane, L"GetAllTypeNames", hr);
+  } else {
+    CallbackRef callback;
+    if (!callback.Get()) return Failed(nullptr, L"GetAllTypeNames", E_OUTOFMEMORY);
+    TavInParams rip = AsyncRequest(callback.Get());
+    HRESULT hr = kelvane->GetAllTypeNames(&rip, &retrieval, names.Receive());
+    if (FAILED(hr)) return Failed(kelvane, L"GetAllTypeNames", hr);
+    const int waited = AwaitAnswer(callback.Get(), L"GetAllTypeNames");
+    if (waited != kExitDone) return waited;
+    hr = kelvane->UnpackTypeNames(callback.Get()->Data(), &retrieval, names.Receive());
+    if (FAILED(hr)) return Failed(kelvane, L"UnpackTypeNames", hr);
+  }
+  if (!names) return Failed(kelvane, L"GetAllTypeNames", E_POINTER);
+  if (arguments.sortMode) names->Sort(arguments.sortMode);
+  if (arguments.filterMode) names->Filter(arguments.filterMode);
+  PrintNames(names.Get());
+  return kExitDone;
+}
+
+int Count(IKelvane* kelvane, const Arguments& arguments) {
+  long count = 0;
+  if (!arguments.async) {
+    const HRESULT hr = kelvane->GetNoOfTypes(nullptr, &count);
+    if (FAILED(hr)) return Failed(kelvane, L"GetNoOfTypes", hr);
+  } else {
+    CallbackRef callback;
+    if (!callback.Get()) return Failed(nullptr, L"GetNoOfTypes", E_OUTOFMEMORY);
+    TavInParams rip = AsyncRequest(callback.Get());
+    HRESULT hr = kelvane->GetNoOfTypes(&rip, &count);
+    if (FAILED(hr)) return Failed(kelvane, L"GetNoOfTypes", hr);
+    const int waited = AwaitAnswer(callback.Get(), L"GetNoOfTypes");
+    if (waited != kExitDone) return waited;
+    hr = kelvane->UnpackNoOfTypes(callback.Get()->Data(), &count);
+    if (FAILED(hr)) return Failed(kelvane, L"UnpackNoOfTypes", hr);
+  }
+  wchar_t text[16];
+  swprintf(text, sizeof(text) / sizeof(text[0]), L"%ld", count);
+  WriteLine(Stream::Out, text);
+  return kExitDone;
+}
+
+int Save(IKelvane* kelvane, const Arguments& arguments) {
+  ScopedBstr file;
+  if (!file.Assign(arguments.file)) return Failed(nullptr, L"SaveAs", E_OUTOFMEMORY);
+  // SaveAs keeps no error trace: only its result tells.
+  const HRESULT hr = kelvane->SaveAs(nullptr, file.Get());
+  if (FAILED(hr)) {
+    ReportFailure(L"SaveAs", hr, nullptr);
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+int ResetDomain(IKelvane* kelvane) {
+  const HRESULT hr = kelvane->Reset(nullptr);
+  if (FAILED(hr)) return Failed(kelvane, L"Reset", hr);
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunRequest(const Arguments& arguments) {
+  // The multithreaded apartment: the answer to an asynchronous request may
+  // come on the controller's own thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  if (FAILED(com)) {
+    ReportFailure(L"CoInitializeEx", com, nullptr);
+    return kExitFailed;
+  }
+  int result;
+  {
+    ComPtr<IKelvane> kelvane;
+    result = Connect(arguments.url, &kelvane);
+    if (result == kExitDone) {
+      switch (arguments.action) {
+        case Action::Types: result = Types(kelvane.Get(), arguments); break;
+        case Action::Count: result = Count(kelvane.Get(), arguments); break;
+        case Action::Save: result = Save(kelvane.Get(), arguments); break;
+        case Action::Reset: result = ResetDomain(kelvane.Get()); break;
+        default: result = kExitUsage; break;
+      }
+    }
+  }  // everything released before COM goes
+  CoUninitialize();
+  return result;
+}
