@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs the benchmark: bootstraps the machine, builds kelvane-bench, runs it
+# under Wine and writes, into bench/results/:
+#   bench.csv    every series, ratio, growth factor and memory figure
+#   bench.txt    the same as tables, as the bench printed them
+#   machine.txt  where they came from: cores, CPU model, Wine version
+#   bench.png    time per name against the number of names (gnuplot)
+#
+#   bash scripts/bench.sh            # the full run: a few minutes
+#   bash scripts/bench.sh --quick    # small sizes, into the build tree instead
+#
+# KELVANE_BUILD_DIR picks the build tree (default build), KELVANE_BENCH_RESULTS
+# the folder of the results.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${KELVANE_BUILD_DIR:-build}
+quick=false
+for arg in "$@"; do [ "$arg" = --quick ] && quick=true; done
+if $quick; then
+  results=${KELVANE_BENCH_RESULTS:-$build/bench-results}
+else
+  results=${KELVANE_BENCH_RESULTS:-bench/results}
+fi
+
+bash scripts/bootstrap.sh "$build"
+if ! command -v gnuplot >/dev/null; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "bench: gnuplot is missing; run as root to install it" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends gnuplot-nox >/dev/null
+fi
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target kelvane-bench
+
+export WINEPREFIX WINEDEBUG=-all
+WINEPREFIX=$(cd "$build" && pwd)/wineprefix
+wineserver -p 2>/dev/null || true  # already running for this prefix: use it
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+mkdir -p "$results"
+{
+  echo "cores: $(nproc)"
+  echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+  echo "wine: $(wine --version)"
+  echo "compiler: $(i686-w64-mingw32-g++-posix --version | head -1)"
+} > "$results/machine.txt"
+start=$(date +%s)
+# The bench writes its CSV relative to the current folder, which Wine sees too.
+wine "$build/bench/kelvane-bench.exe" "$@" --csv "$results/bench.csv" | tee "$results/bench.txt"
+echo "wall time: $(( $(date +%s) - start )) s" >> "$results/machine.txt"
+
+gnuplot -e "csv='$results/bench.csv'; png='$results/bench.png'" bench/plot.gp
+echo "bench: results in $results"
