@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# `cmake --install` adds bin/tavsim.dll, bin/kelvane.exe and the demo data
+# beside the DLL (the tools component); registered from the install tree,
+# the installed client answers from the installed data.
+set -euo pipefail
+build=$1 install=$2 prefix=$3 expected=$4
+
+rm -rf "$install"
+for component in runtime tools; do
+  cmake --install "$build" --prefix "$install" --component "$component" >/dev/null
+done
+for file in kelvane.exe tavsim.dll; do
+  [ -f "$install/bin/$file" ] || { echo "FAIL: no bin/$file installed"; exit 1; }
+done
+data=$(cd "$install/bin/tavsim-data" && find . | sort | tr '\n' ' ')
+want=". ./demo ./demo/Axes ./demo/Programs ./demo/Signals ./demo/Spare "
+[ "$data" = "$want" ] || { echo "FAIL: installed bin/tavsim-data holds $data"; exit 1; }
+
+export WINEPREFIX=$prefix WINEDEBUG=-all
+mkdir -p "$prefix"
+if [ ! -f "$prefix/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w || true
+fi
+wineserver -p 2>/dev/null || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
+unset TAVSIM_DATA TAVSIM_STORAGE
+for dll in kelvane.dll tavsim.dll; do
+  wine regsvr32 /s "$(winepath -w "$install/bin/$dll")" || { echo "FAIL: regsvr32 $dll"; exit 1; }
+done
+wine "$install/bin/kelvane.exe" types /demo/CONFIG/Axes --sort natural >"$install/out"
+cmp -s "$install/out" "$expected/Axes.natural" || { echo "FAIL: the installed client printed"; cat "$install/out"; exit 1; }
+for dll in kelvane.dll tavsim.dll; do
+  wine regsvr32 /u /s "$(winepath -w "$install/bin/$dll")"
+done
+echo "installed: bin/kelvane.exe, bin/tavsim.dll and bin/tavsim-data: $want"
