@@ -48,11 +48,15 @@ class ComPtr {
   }
   void** ReceiveVoid() { return reinterpret_cast<void**>(Receive()); }
 
-  // QueryInterface into `out`.
+  // QueryInterface into `out`, which may be this very pointer: the answer is
+  // had before `out` lets go of what it holds.
   template <class U>
   HRESULT As(REFIID iid, ComPtr<U>* out) const {
     if (!m_p) return E_POINTER;
-    return m_p->QueryInterface(iid, out->ReceiveVoid());
+    U* answer = nullptr;
+    const HRESULT hr = m_p->QueryInterface(iid, reinterpret_cast<void**>(&answer));
+    out->Attach(answer);
+    return hr;
   }
 
   T* Get() const { return m_p; }

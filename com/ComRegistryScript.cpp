@@ -1,5 +1,6 @@
 #include "com/ComRegistryScript.h"
 
+#include <cerrno>
 #include <cwchar>
 #include <cwctype>
 #include <memory>
@@ -188,13 +189,16 @@ class ScriptRunner {
       return S_OK;
     }
     if (kind.Is(L"d")) {
-      // Decimal, or hexadecimal after 0x; never octal.
+      // Decimal, or hexadecimal after 0x; never octal. A number beyond 32 bits
+      // is malformed: wcstoul would give back its largest value instead.
       const wchar_t* digits = text->Get();
       const bool hex = digits[0] == L'0' && (digits[1] == L'x' || digits[1] == L'X');
       wchar_t* end = nullptr;
+      errno = 0;
       *number = std::wcstoul(digits, &end, hex ? 16 : 10);
+      const bool fits = errno != ERANGE;
       *type = REG_DWORD;
-      return std::iswdigit(digits[0]) && *end == L'\0' ? S_OK : E_FAIL;
+      return std::iswdigit(digits[0]) && *end == L'\0' && fits ? S_OK : E_FAIL;
     }
     return E_FAIL;
   }
