@@ -11,6 +11,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserv
     // A class-table lock that cannot be made leaves the module loaded but
     // unable to make its class object, which then reports E_OUTOFMEMORY.
     _Module.Init(g_classTable, instance, &LIBID_KELVANELib);
+    // The loader refuses this for a module with static thread-local storage,
+    // which the MinGW run time gives every image; thread notifications then
+    // still arrive, and this function ignores them.
     DisableThreadLibraryCalls(instance);
   } else if (reason == DLL_PROCESS_DETACH) {
     _Module.Term();
