@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The main job: builds kelvane.dll, registers it in the project's Wine prefix
-# (build/wineprefix) and shows the class that COM clients now find.
+# The main job: builds kelvane.dll, the controller simulator tavsim.dll and
+# the command-line client kelvane.exe, registers both DLLs in the project's
+# Wine prefix (build/wineprefix) and asks the shipped demo controller for a
+# domain's type names in natural order, through Kelvane.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KELVANE_BUILD_DIR:-build}
@@ -8,8 +10,8 @@ build=${KELVANE_BUILD_DIR:-build}
 bash scripts/bootstrap.sh "$build"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target kelvane
-bash scripts/register.sh "$build" "$build/server/kelvane.dll"
+cmake --build "$build" -j"$(nproc)" --target kelvane tavsim kelvane_cli
+bash scripts/register.sh "$build" "$build/server/kelvane.dll" "$build/bin/tavsim.dll"
 
 export WINEPREFIX WINEDEBUG=-all
 WINEPREFIX=$(cd "$build" && pwd)/wineprefix
@@ -18,3 +20,9 @@ echo "== The ProgID, and the class it names"
 wine reg query 'HKCR\Kelvane.Kelvane' /s | tr -d '\r'
 clsid=$(wine reg query 'HKCR\Kelvane.Kelvane\CLSID' /ve | tr -d '\r' | grep -o '{[0-9A-F-]*}')
 wine reg query "HKCR\\CLSID\\$clsid" /s | tr -d '\r'
+
+# The simulator reads the demo data installed beside it unless told otherwise.
+unset TAVSIM_DATA
+echo
+echo "== kelvane types /demo/CONFIG/Axes --sort natural"
+wine "$build/bin/kelvane.exe" types /demo/CONFIG/Axes --sort natural
