@@ -4,7 +4,10 @@
 
 #include <cstdio>
 
+#include <new>
+
 #include "domain/Kelvane.h"
+#include "enumerator/TypeNameEnum.h"
 #include "helperbase/TavObjectBase.h"
 
 namespace rel {
@@ -93,6 +96,22 @@ Names NumberedNames(size_t count) {
     names.push_back(text);
   }
   return names;
+}
+
+ComPtr<IEnumTypeNames> EnumOver(const Names& names) {
+  ComPtr<IEnumTypeNames> result;
+  TypeNameEnumObject* object = nullptr;
+  EXPECT_EQ(S_OK, TypeNameEnumObject::CreateInstance(&object));
+  BSTR* items = object ? new (std::nothrow) BSTR[names.size()] : nullptr;
+  if (!items) {
+    delete object;
+    ADD_FAILURE() << "no enumerator";
+    return result;
+  }
+  for (size_t i = 0; i < names.size(); ++i) items[i] = MakeBstr(names[i]).Release();
+  EXPECT_EQ(S_OK, object->InitItems(items, items + names.size(), nullptr, kTavEnumTakeOwnership));
+  EXPECT_EQ(S_OK, object->QueryInterface(IID_IEnumTypeNames, result.ReceiveVoid()));
+  return result;
 }
 
 std::vector<BSTR> StoredPointers(IEnumTypeNames* e) {

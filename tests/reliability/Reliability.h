@@ -42,6 +42,10 @@ std::wstring PackNames(const Names& names);
 // `count` distinct names "Type0000", "Type0001", ...
 Names NumberedNames(size_t count);
 
+// An enumerator that owns copies of `names`, made as the unpacking of a name
+// list makes one (any code unit but the null may appear in a name).
+ComPtr<IEnumTypeNames> EnumOver(const Names& names);
+
 // The names an enumerator stores, in their current order, without copies.
 Names StoredNames(IEnumTypeNames* e);
 // The stored BSTR pointers themselves, to follow identities through a Sort.

@@ -1,0 +1,147 @@
+// The sort modes against the model. Each exchange test is seen alone through
+// Sort of a two-name enumerator (the merge-exchange sort of two names is one
+// exchange test of the first against the second); whole sorts are followed
+// exchange by exchange, equal names included, by tracking the stored
+// strings themselves.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/reliability/Figures.h"
+#include "tests/reliability/Models.h"
+#include "tests/reliability/Random.h"
+#include "tests/reliability/Reliability.h"
+
+namespace rel {
+namespace {
+
+constexpr int kPairs = 20000;
+constexpr int kArrays = 5000;
+const int kModes[] = {-7, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100};
+
+// Names around what the comparisons care about: letters of both cases and
+// the six code units between 'Z' and 'a', non-ASCII letters that no case
+// mapping touches, numbers with leading zeros or beyond 2^31 - 1, and text
+// after the number.
+std::wstring SortName(Random& r) {
+  static const std::wstring kLetters = L"aAbBzZ_[`^\xE9\xC9 .";
+  std::wstring s;
+  for (size_t n = r.Below(4); n > 0; --n) s += r.From(kLetters);
+  if (r.Percent(70)) {
+    if (r.Percent(20)) s += L'0';
+    for (size_t n = r.Percent(10) ? 9 + r.Below(4) : 1 + r.Below(3); n > 0; --n)
+      s += static_cast<wchar_t>(L'0' + r.Below(10));
+  }
+  for (size_t n = r.Percent(40) ? 1 + r.Below(2) : 0; n > 0; --n) s += r.From(kLetters + L"19");
+  return s;
+}
+
+std::wstring FlipCase(std::wstring s) {
+  for (wchar_t& c : s) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 0x20);
+    else if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 0x20);
+  }
+  return s;
+}
+
+std::wstring Relative(Random& r, const std::wstring& x) {
+  switch (r.Below(4)) {
+    case 0: return FlipCase(x);
+    case 1: return x;
+    case 2: {
+      std::wstring y = x;
+      for (wchar_t& c : y)
+        if (c >= L'0' && c <= L'9' && r.Percent(50)) c = static_cast<wchar_t>(L'0' + r.Below(10));
+      return y;
+    }
+    default: return SortName(r);
+  }
+}
+
+std::string Narrow(const std::wstring& s) {
+  std::string out;
+  for (wchar_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+TEST(RandomSortTest, EveryExchangeTestAgreesWithTheModel) {
+  Random r(0x5EED0003);
+  int failures = 0;
+  long long tests = 0;
+  for (int i = 0; i < kPairs && failures < 5; ++i) {
+    const std::wstring x = SortName(r);
+    const std::wstring y = Relative(r, x);
+    ComPtr<IEnumTypeNames> e = EnumOver({x, y});
+    ASSERT_TRUE(e);
+    std::vector<BSTR> order = StoredPointers(e.Get());
+    for (int mode : kModes) {
+      const std::wstring first(order[0]), second(order[1]);
+      if (model::Exchanges(mode, first, second)) std::swap(order[0], order[1]);
+      ASSERT_EQ(S_OK, e->Sort(mode));
+      ++tests;
+      if (StoredPointers(e.Get()) != order) {
+        ++failures;
+        ADD_FAILURE() << "seed " << r.Seed() << ", pair " << i << ": Sort(" << mode << ") of \""
+                      << Narrow(first) << "\", \"" << Narrow(second) << "\" "
+                      << (model::Exchanges(mode, first, second) ? "should" : "should not")
+                      << " exchange them";
+        order = StoredPointers(e.Get());
+      }
+    }
+  }
+  std::printf("[ RANDOM   ] exchange tests: %d pairs, %lld Sort calls over modes -7..100 (seed %u)\n",
+              kPairs, tests, r.Seed());
+  figures::Add("random cases", "exchange tests", tests);
+}
+
+TEST(RandomSortTest, SortIsTheMergeExchangeNetworkTiesIncluded) {
+  Random r(0x5EED0004);
+  int failures = 0;
+  long long names = 0;
+  for (int i = 0; i < kArrays && failures < 5; ++i) {
+    const size_t n = r.Below(r.Percent(10) ? 130 : 40);
+    // Few distinct texts, so that many names tie.
+    Names pool;
+    for (size_t p = 1 + r.Below(n / 2 + 1); p > 0; --p)
+      pool.push_back(pool.empty() || r.Percent(60) ? SortName(r) : Relative(r, pool.back()));
+    Names texts;
+    for (size_t k = 0; k < n; ++k) texts.push_back(pool[r.Below(pool.size())]);
+    names += static_cast<long long>(n);
+    const int mode = kModes[r.Below(sizeof kModes / sizeof kModes[0])];
+
+    ComPtr<IEnumTypeNames> e = EnumOver(texts);
+    ASSERT_TRUE(e);
+    const std::vector<BSTR> original = StoredPointers(e.Get());
+    // The position keeps its index through a Sort.
+    const ULONG skipped = n ? static_cast<ULONG>(r.Below(n)) : 0;
+    ASSERT_EQ(S_OK, e->Skip(skipped));
+
+    std::vector<int> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = static_cast<int>(k);
+    model::MergeExchange(order, [&](int a, int b) {
+      return model::Exchanges(mode, texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]);
+    });
+    std::vector<BSTR> expected;
+    for (int k : order) expected.push_back(original[static_cast<size_t>(k)]);
+
+    ASSERT_EQ(S_OK, e->Sort(mode));
+    bool ok = StoredPointers(e.Get()) == expected;
+    if (ok && skipped < n) {
+      BSTR next = nullptr;
+      ok = e->RemNext(1, &next, nullptr) == S_OK &&
+           std::wstring(next) == std::wstring(expected[skipped]);
+      ScopedBstr owned(next);
+    }
+    if (!ok) {
+      ++failures;
+      ADD_FAILURE() << "seed " << r.Seed() << ", array " << i << ": Sort(" << mode << ") of " << n
+                    << " names (" << pool.size() << " distinct) is not the network's order";
+    }
+  }
+  std::printf("[ RANDOM   ] merge-exchange sort: %d arrays, %lld names (seed %u)\n", kArrays, names,
+              r.Seed());
+  figures::Add("random cases", "merge-exchange sorts", kArrays);
+}
+
+}  // namespace
+}  // namespace rel
