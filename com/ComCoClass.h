@@ -26,6 +26,10 @@ class CComCoClass {
         *ppv = nullptr;
       }
     } else {
+      // An aggregate is only ever asked for its inner unknown: any other
+      // interface would carry the outer object's reference and leave the
+      // aggregate's own count at 0, so it could never be destroyed.
+      if (!InlineIsEqualGUID(riid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
       CComAggObject<T>* aggregate = nullptr;
       hr = CComAggObject<T>::CreateInstance(outer, &aggregate);
       if (hr != S_OK) return hr;  // already destroyed

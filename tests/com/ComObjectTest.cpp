@@ -153,8 +153,13 @@ TEST_F(ComObjectTest, AggregatedInnerUnknownAndForwarding) {
 TEST_F(ComObjectTest, AggregatedCreationFailures) {
   Outer outer;
   void* p = reinterpret_cast<void*>(1);
-  EXPECT_EQ(E_NOINTERFACE, CTiny::CreateInstance(&outer, IID_IKelvane, &p));
-  EXPECT_EQ(nullptr, p);
+  // Only the inner unknown may be asked for, also for an interface the class has.
+  for (const IID* iid : {&IID_IKelvane, &IID_ITavErrorSource}) {
+    p = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CLASS_E_NOAGGREGATION, CTiny::CreateInstance(&outer, *iid, &p));
+    EXPECT_EQ(nullptr, p);
+  }
+  EXPECT_EQ(0, g_probe.destroyed);  // nothing was made
   for (long k = 1; k <= 2; ++k) {
     seam::FailAt(k);
     EXPECT_EQ(E_OUTOFMEMORY, CTiny::CreateInstance(&outer, IID_IUnknown, &p)) << "k=" << k;
