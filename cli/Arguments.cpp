@@ -8,9 +8,9 @@ const wchar_t kUsage[] =
     L"Usage: kelvane COMMAND [ARGUMENTS]\n"
     L"\n"
     L"Commands:\n"
-    L"  types URL [--sort MODE] [--filter MODE] [--async]\n"
+    L"  types URL [--sort MODE] [--filter MODE] [--async] [--json]\n"
     L"                  print the domain's type names, one per line\n"
-    L"  count URL [--async]\n"
+    L"  count URL [--async] [--json]\n"
     L"                  print the number of types in the domain\n"
     L"  save URL FILE   have the controller save the domain as FILE\n"
     L"  reset URL       have the controller restore the domain as shipped\n"
@@ -22,6 +22,8 @@ const wchar_t kUsage[] =
     L"  descending-nocase (5), natural (6), natural-nocase (7), natural-mixed (8).\n"
     L"Filter MODE: letters (1), digits (2), alnum (3).\n"
     L"--async asks through a callback and waits up to 30 seconds for the answer.\n"
+    L"--json writes one JSON document on stdout instead: the URL, the count and\n"
+    L"  the names, or the failure's HRESULT, its name and the error trace.\n"
     L"\n"
     L"Exit status: 0 done, 1 a request failed, 2 the command line is wrong.\n";
 
@@ -100,6 +102,8 @@ bool ParseArguments(int argc, wchar_t** argv, Arguments* out, const wchar_t** pr
       if (!out->filterMode) return Fail(problem, L"unknown filter mode: ", subject, value);
     } else if (command->async && Is(arg, L"--async")) {
       out->async = true;
+    } else if (command->async && Is(arg, L"--json")) {  // the commands that answer with data
+      out->json = true;
     } else if (arg[0] == L'-' && arg[1] == L'-') {
       return Fail(problem, L"unknown option: ", subject, arg);
     } else if (positionals == 0) {

@@ -11,6 +11,7 @@ struct Arguments {
   int sortMode = 0;               // types: 0 leaves the controller's order
   int filterMode = 0;             // types: 0 lets every name through
   bool async = false;             // types, count
+  bool json = false;              // types, count: one JSON document on stdout (JsonReport.h)
 };
 
 // True when the command line is well formed; otherwise `*problem` says what

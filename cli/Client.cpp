@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "cli/HresultNames.h"
+#include "cli/JsonReport.h"
 #include "cli/Output.h"
 #include "cli/ResultCallback.h"
 #include "com/ComPtr.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr unsigned long kUserDef = 0x4B4C5631;
 
 void ReportFailure(const wchar_t* operation, HRESULT hr, const wchar_t* trace) {
+  if (JsonActive()) JsonSetFailure(operation, hr, trace);
   wchar_t code[128];
   DescribeHresult(hr, code, sizeof(code) / sizeof(code[0]));
   WriteLine(Stream::Err, L"kelvane: ", operation, L" failed: ", code);
@@ -105,7 +107,11 @@ void PrintNames(IEnumTypeNames* names) {
     const HRESULT hr = names->RemNext(64, batch, &fetched);
     for (unsigned long i = 0; i < fetched; ++i) {
       ScopedBstr name(batch[i]);
-      WriteLine(Stream::Out, name.Get() ? name.Get() : L"");
+      if (JsonActive()) {
+        JsonAddName(name.Get());
+      } else {
+        WriteLine(Stream::Out, name.Get() ? name.Get() : L"");
+      }
     }
     if (hr != S_OK || fetched < 64) return;
   }
@@ -152,6 +158,10 @@ int Count(IKelvane* kelvane, const Arguments& arguments) {
     hr = kelvane->UnpackNoOfTypes(callback.Get()->Data(), &count);
     if (FAILED(hr)) return Failed(kelvane, L"UnpackNoOfTypes", hr);
   }
+  if (JsonActive()) {
+    JsonSetCount(count);
+    return kExitDone;
+  }
   wchar_t text[16];
   swprintf(text, sizeof(text) / sizeof(text[0]), L"%ld", count);
   WriteLine(Stream::Out, text);
@@ -179,12 +189,14 @@ int ResetDomain(IKelvane* kelvane) {
 }  // namespace
 
 int RunRequest(const Arguments& arguments) {
+  if (arguments.json)
+    JsonBegin(arguments.action == Action::Types ? L"types" : L"count", arguments.url);
   // The multithreaded apartment: the answer to an asynchronous request may
   // come on the controller's own thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   if (FAILED(com)) {
     ReportFailure(L"CoInitializeEx", com, nullptr);
-    return kExitFailed;
+    return JsonActive() ? JsonEnd(kExitFailed) : kExitFailed;
   }
   int result;
   {
@@ -201,5 +213,5 @@ int RunRequest(const Arguments& arguments) {
     }
   }  // everything released before COM goes
   CoUninitialize();
-  return result;
+  return JsonActive() ? JsonEnd(result) : result;
 }

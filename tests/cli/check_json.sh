@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# kelvane --json, as a script meets it: one JSON document on stdout for types
+# and count, success or failure, correctly escaped; the exit status as without
+# --json. Runs the real client against both servers registered in a Wine
+# prefix of this test's own; a JSON parser other than ours (CMake's) reads
+# the documents back.
+set -euo pipefail
+exe=$1 kelvane_dll=$2 tavsim_dll=$3 prefix=$4 work=$5 decoder=$6
+
+export WINEPREFIX=$prefix WINEDEBUG=-all
+if [ ! -f "$prefix/system.reg" ]; then
+  wineboot -i </dev/null >/dev/null 2>&1 || true
+  wineserver -w
+fi
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+for dll in "$kelvane_dll" "$tavsim_dll"; do wine regsvr32 /s "$(winepath -w "$dll")"; done
+
+rm -rf "$work"
+mkdir -p "$work/data/odd"
+unset TAVSIM_DATA
+export TAVSIM_STORAGE
+TAVSIM_STORAGE=$(winepath -w "$work")
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# json STATUS EXPECTED ARGS...: kelvane ARGS --json exits with STATUS and
+# prints exactly the document EXPECTED and a line feed.
+json() {
+  local status=$1 expected=$2
+  shift 2
+  local got=0
+  wine "$exe" "$@" --json >"$work/out" 2>"$work/err" </dev/null || got=$?
+  [ "$got" = "$status" ] || fail "kelvane $* --json exited $got, expected $status"
+  printf '%s\n' "$expected" >"$work/want"
+  cmp -s "$work/out" "$work/want" || fail "kelvane $* --json printed:
+$(cat "$work/out")
+expected:
+$expected"
+}
+# The names that CMake's JSON parser reads from the last document.
+decoded_names() { cmake -DJSON_FILE="$work/out" -DKEY=names -P "$decoder" 2>&1; }
+
+# --- success: the URL, the count, the names in the order the client got them
+json 0 '{"command":"types","url":"/demo/CONFIG/Signals","count":5,"names":["1","2","10","20","100"]}' \
+     types /demo/CONFIG/Signals --filter digits
+json 0 '{"command":"types","url":"/demo/CONFIG/Signals","count":5,"names":["1","2","10","20","100"]}' \
+     types /demo/CONFIG/Signals --async --filter digits
+json 0 '{"command":"types","url":"/demo/CONFIG/Spare","count":0,"names":[]}' types /demo/CONFIG/Spare
+json 0 '{"command":"count","url":"/demo/CONFIG/Axes","count":35}' count /demo/CONFIG/Axes
+json 0 '{"command":"count","url":"/demo/CONFIG/Spare","count":0}' count /demo/CONFIG/Spare --async
+
+# A whole sorted domain: the same names as the plain output, in its order.
+wine "$exe" types /demo/CONFIG/Axes --sort natural-mixed >"$work/plain"
+wine "$exe" types /demo/CONFIG/Axes --sort natural-mixed --json >"$work/out"
+[ "$(decoded_names)" = "$(cat "$work/plain")" ] || fail "the JSON names differ from the plain ones"
+grep -q '"count":35,' "$work/out" || fail "the JSON count of Axes is not 35"
+LC_ALL=C grep -q '[^ -~]' "$work/out" && fail "the document is not plain ASCII"
+
+# --- escaping: quotes, backslashes, control characters, non-ASCII, a pair
+printf '%b\n' 'say "hi"' 'back\\slash' 'ctrl\001x' 'del\177' 'bs\bff\f' \
+       '\303\226lpumpe' '\360\237\230\200' 'a/b' >"$work/data/odd/Names"
+export TAVSIM_DATA
+TAVSIM_DATA=$(winepath -w "$work/data")
+json 0 '{"command":"types","url":"/odd/CONFIG/Names","count":8,"names":["say \"hi\"","back\\slash","ctrl\u0001x","del\u007f","bs\bff\f","\u00d6lpumpe","\ud83d\ude00","a/b"]}' \
+     types /odd/CONFIG/Names
+[ "$(decoded_names)" = "$(cat "$work/data/odd/Names")" ] ||
+  fail "a JSON parser does not read the names back as they were"
+unset TAVSIM_DATA
+
+# --- failures: the operation, the HRESULT, its name and the error trace
+json 1 '{"command":"types","url":"/demo/CONFIG/Nosuch","error":{"operation":"Init","hresult":"0x80070002","name":"HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)","trace":"Couldn'"'"'t create controller connection:KelvaneImpl[104]; "}}' \
+     types /demo/CONFIG/Nosuch
+json 1 '{"command":"count","url":"demo/CONFIG/Axes","error":{"operation":"Init","hresult":"0x80070057","name":"E_INVALIDARG","trace":"Invalid URL:KelvaneImpl[51]; "}}' \
+     count demo/CONFIG/Axes
+json 1 '{"command":"count","url":"/nosuch/CONFIG/Axes","error":{"operation":"Init","hresult":"0x80070003","name":"HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)","trace":"Failed initializing OB:KelvaneImpl[76]; "}}' \
+     count /nosuch/CONFIG/Axes --async
+# The plain diagnostics stay on stderr.
+grep -q '^kelvane: Init failed: 0x80070003' "$work/err" || fail "no diagnostics on stderr with --json"
+
+# --- the commands without data take no --json; the command line is checked first
+wine "$exe" save /demo/CONFIG/Axes copy --json >"$work/out" 2>"$work/err" </dev/null && status=0 || status=$?
+[ "$status" = 2 ] && [ ! -s "$work/out" ] || fail "save --json: exit $status, stdout '$(cat "$work/out")'"
+wine "$exe" types /demo/CONFIG/Axes --sort sideways --json >"$work/out" 2>/dev/null </dev/null && status=0 || status=$?
+[ "$status" = 2 ] && [ ! -s "$work/out" ] || fail "a usage error with --json: exit $status"
+
+# --- not registered: no trace at all, and a quote in the operation's name
+wine regsvr32 /u /s "$(winepath -w "$kelvane_dll")"
+json 1 '{"command":"count","url":"/demo/CONFIG/Axes","error":{"operation":"CLSIDFromProgID(\"Kelvane.Kelvane\")","hresult":"0x800401F3","name":"CO_E_CLASSSTRING","trace":null}}' \
+     count /demo/CONFIG/Axes
+wine regsvr32 /u /s "$(winepath -w "$tavsim_dll")"
+
+[ "$failures" = 0 ] || { echo "$failures --json case(s) failed"; exit 1; }
+echo "cli --json: every case passed"
