@@ -31,23 +31,6 @@ class CComObject : public Base {
     return this->_InternalQueryInterface(iid, ppv);
   }
 
-  // Makes an object with a count of 0. The caller either takes the first
-  // reference by QueryInterface or deletes the object directly.
-  static HRESULT CreateInstance(CComObject<Base>** pp) {
-    if (!pp) return E_POINTER;
-    *pp = nullptr;
-    CComObject<Base>* p = new (std::nothrow) CComObject<Base>();
-    if (!p) return E_OUTOFMEMORY;
-    p->SetVoid(nullptr);
-    p->InternalFinalConstructAddRef();
-    HRESULT hr = p->_AtlInitialConstruct();
-    if (hr == S_OK) hr = p->FinalConstruct();
-    p->InternalFinalConstructRelease();
-    if (hr != S_OK) {
-      delete p;
-      return hr;
-    }
-    *pp = p;
-    return S_OK;
-  }
+  // Makes an object with a count of 0; see ConstructComObject.
+  static HRESULT CreateInstance(CComObject<Base>** pp) { return ConstructComObject(pp); }
 };

@@ -35,22 +35,6 @@ class CComObjectCached : public Base {
     return this->_InternalQueryInterface(iid, ppv);
   }
 
-  // Makes an object with a count of 0, constructed as CComObject's are; the
-  // caller takes the first reference by QueryInterface or deletes it.
-  static HRESULT CreateInstance(CComObjectCached<Base>** pp) {
-    if (!pp) return E_POINTER;
-    *pp = nullptr;
-    CComObjectCached<Base>* p = new (std::nothrow) CComObjectCached<Base>();
-    if (!p) return E_OUTOFMEMORY;
-    p->InternalFinalConstructAddRef();
-    HRESULT hr = p->_AtlInitialConstruct();
-    if (hr == S_OK) hr = p->FinalConstruct();
-    p->InternalFinalConstructRelease();
-    if (hr != S_OK) {
-      delete p;
-      return hr;
-    }
-    *pp = p;
-    return S_OK;
-  }
+  // Makes an object with a count of 0; see ConstructComObject.
+  static HRESULT CreateInstance(CComObjectCached<Base>** pp) { return ConstructComObject(pp); }
 };

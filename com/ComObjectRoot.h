@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <unknwn.h>
 #include <climits>
+#include <new>
 
 #include "com/CriticalSection.h"
 
@@ -73,6 +74,29 @@ inline HRESULT ComMapQueryInterface(void* pThis, const _COM_INTMAP_ENTRY* entrie
                                        _GetEntries()[0].offset);           \
   }
 
+// Allocates and constructs a most-derived object with a count of 0: the
+// count is held at 1 while the root's critical section and the class's
+// FinalConstruct run, and anything but S_OK destroys the object at once.
+// The caller takes the first reference by QueryInterface, or deletes the
+// object directly, never by Release.
+template <class Object>
+HRESULT ConstructComObject(Object** pp) {
+  if (!pp) return E_POINTER;
+  *pp = nullptr;
+  Object* p = new (std::nothrow) Object();
+  if (!p) return E_OUTOFMEMORY;
+  p->InternalFinalConstructAddRef();
+  HRESULT hr = p->_AtlInitialConstruct();
+  if (hr == S_OK) hr = p->FinalConstruct();
+  p->InternalFinalConstructRelease();
+  if (hr != S_OK) {
+    delete p;
+    return hr;
+  }
+  *pp = p;
+  return S_OK;
+}
+
 // The root every COM class derives from: the reference count (or, inside an
 // aggregate, the outer unknown) and a critical section that the class may
 // use for its own state.
@@ -100,7 +124,6 @@ class CComObjectRootEx {
     return m_pOuterUnknown->QueryInterface(iid, ppv);
   }
 
-  void SetVoid(void*) {}
 
   union {
     volatile LONG m_dwRef;
