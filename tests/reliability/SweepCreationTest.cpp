@@ -3,11 +3,10 @@
 // Every injected failure is E_OUTOFMEMORY with nothing left behind.
 #include <gtest/gtest.h>
 
-#include "com/ComModule.h"
 #include "com/ComPtr.h"
 #include "domain/Kelvane.h"
 #include "kelvane.h"
-#include "server/ClassTable.h"
+#include "tests/reliability/ModuleStarted.h"
 #include "tests/reliability/ObjectCensus.h"
 #include "tests/reliability/Reliability.h"
 #include "tests/reliability/Sweep.h"
@@ -68,15 +67,6 @@ TEST(CreationSweep, Aggregated) {
     EXPECT_EQ(1, outer.Refs());
   });
 }
-
-// The module as DllMain starts it, and stopped again at the end.
-class ModuleStarted {
- public:
-  ModuleStarted() {
-    EXPECT_EQ(S_OK, _Module.Init(g_classTable, GetModuleHandleW(nullptr), &LIBID_KELVANELib));
-  }
-  ~ModuleStarted() { _Module.Term(); }
-};
 
 TEST(CreationSweep, ThroughDllGetClassObject) {
   Sweep("DllGetClassObject and CreateInstance", [](Injection& fault) {
