@@ -96,9 +96,34 @@ void MeasureMode(Context& context, IEnumTypeNames* enumerator, BSTR* storage,
   context.report->Add(comparison);
 }
 
+// The network's own work per step, with no string to read: the same network
+// over n random 32-bit keys. Its time per step shows what the steps cost
+// when the data stays in the caches.
+void MeasureNetworkAlone(Context& context, size_t n) {
+  std::vector<unsigned> original(n), keys(n);
+  unsigned state = 2463534242u;
+  for (unsigned& key : original) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    key = state;
+  }
+  const Side network{[&] { keys = original; },
+                     [&] {
+                       BareMergeExchange<false>(keys.data(), n,
+                                                [](unsigned x, unsigned y) { return x > y; });
+                     },
+                     nullptr};
+  const std::vector<Stats> stats = MeasureSideBySide({network}, PlanForSort(context, n));
+  if (!std::is_sorted(keys.begin(), keys.end()))
+    context.report->AddFault("the bare network left random keys unsorted");
+  context.report->Add({"Network alone", n, n, "name", {{"random keys", stats[0], BareSteps(n), 0}}});
+}
+
 }  // namespace
 
 void MeasureSort(Context& context, const NameSet& names) {
+  MeasureNetworkAlone(context, names.Size());
   ComPtr<IEnumTypeNames> enumerator;
   ULONG count = 0;
   BSTR* storage = nullptr;
