@@ -72,7 +72,10 @@ class FakeObject {
   }
   HRESULT ErrorText(BSTR* text) {
     owner_.Log(name_ + L".GetErrorText");
-    *text = owner_.errorText ? SysAllocString(owner_.errorText) : nullptr;
+    if (owner_.errorText && owner_.errorTextLength)
+      *text = SysAllocStringLen(owner_.errorText, static_cast<UINT>(owner_.errorTextLength));
+    else
+      *text = owner_.errorText ? SysAllocString(owner_.errorText) : nullptr;
     return S_OK;
   }
 

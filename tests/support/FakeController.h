@@ -72,6 +72,8 @@ class FakeController {
   HRESULT sendResult = S_OK;
   bool hasErrorSource = true;          // the target answers ITavErrorSource
   const wchar_t* errorText = nullptr;  // what GetErrorText hands out; null: nothing
+  size_t errorTextLength = 0;          // nonzero: exactly this many characters of
+                                       // errorText, embedded nulls included
 
   // After a successful send, pOut gets this status and a fresh copy of the
   // data (also when the request is asynchronous). Default: S_OK, VT_EMPTY.
