@@ -5,6 +5,8 @@
 set terminal pngcairo size 1400,560 font ",10"
 set output png
 set logscale xy
+set xrange [700:1500000]
+set format x "%.0s%c"
 set xlabel "names"
 set ylabel "ns per name"
 set grid

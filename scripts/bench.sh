@@ -5,6 +5,7 @@
 #   bench.txt    the same as tables, as the bench printed them
 #   machine.txt  where they came from: cores, CPU model, Wine version
 #   bench.png    time per name against the number of names (gnuplot)
+#   summary.md   the README's tables, made from bench.csv
 #
 #   bash scripts/bench.sh            # the full run: a few minutes
 #   bash scripts/bench.sh --quick    # small sizes, into the build tree instead
@@ -55,4 +56,5 @@ wine "$build/bench/kelvane-bench.exe" "$@" --csv "$results/bench.csv" | tee "$re
 echo "wall time: $(( $(date +%s) - start )) s" >> "$results/machine.txt"
 
 gnuplot -e "csv='$results/bench.csv'; png='$results/bench.png'" bench/plot.gp
+awk -F, -f bench/summary.awk "$results/bench.csv" > "$results/summary.md"
 echo "bench: results in $results"
