@@ -81,7 +81,7 @@ long RefuseAll(IUnknown* p, const std::vector<GUID>& guids, const char* what) {
 class HostileGuidTest : public ConnectedFixture {};
 
 TEST_F(HostileGuidTest, CallbackIdentifiersOfEveryRequest) {
-  Random r(0x5EED0006);
+  Random r(1006);
   std::vector<GUID> guids = HostileGuids(r, {&IID_ITavCallback});
   guids.push_back(IID_IUnknown);
   guids.push_back(IID_IKelvane);
@@ -119,7 +119,7 @@ TEST_F(HostileGuidTest, CallbackIdentifiersOfEveryRequest) {
 }
 
 TEST_F(HostileGuidTest, QueryInterfaceEverywhere) {
-  Random r(0x5EED0007);
+  Random r(1007);
   const std::vector<GUID> guids =
       HostileGuids(r, {&IID_IUnknown, &IID_IKelvane, &IID_ITavHelperBase, &IID_ITavSubscribe,
                        &IID_IEnumTypeNames, &IID_ITavEnumInternal, &IID_IClassFactory});
@@ -160,7 +160,7 @@ TEST_F(HostileGuidTest, QueryInterfaceEverywhere) {
 }
 
 TEST_F(HostileGuidTest, ClassObjectAndCreation) {
-  Random r(0x5EED0008);
+  Random r(1008);
   const std::vector<GUID> guids =
       HostileGuids(r, {&CLSID_Kelvane, &IID_IClassFactory, &IID_IKelvane, &IID_IUnknown});
   ModuleStarted module;

@@ -175,7 +175,7 @@ HRESULT StatusOf(Plan plan) {
 void RequestThread(int t, IKelvane* kelvane, const TraceGrammar& grammar, Tally& tally) {
   Apartment apartment(t % 2 ? COINIT_MULTITHREADED : COINIT_APARTMENTTHREADED);
   LoadController::SetThread(t);
-  Random r(0x10AD0000u + static_cast<unsigned>(t));
+  Random r(3000u + static_cast<unsigned>(t));
   LoadCallback callback(kelvane, tally, grammar);
   ComPtr<ITavSubscribe> subscribe;
   kelvane->QueryInterface(IID_ITavSubscribe, subscribe.ReceiveVoid());
@@ -311,9 +311,9 @@ void TraceReaderThread(IKelvane* kelvane, const TraceGrammar& grammar,
 
 // Makes enumerators, clones and clones of clones, and uses and drops them
 // in varying order.
-void EnumeratorThread(int seed, IKelvane* kelvane, Tally& tally) {
+void EnumeratorThread(int which, IKelvane* kelvane, Tally& tally) {
   Apartment apartment(COINIT_MULTITHREADED);
-  Random r(0xE0E00000u + static_cast<unsigned>(seed));
+  Random r(2000u + static_cast<unsigned>(which));
   ScopedBstr list = MakeBstr(LoadController::NameList());
   for (int i = 0; i < kHelperIterations / 4; ++i) {
     ++tally.requests;

@@ -1,6 +1,6 @@
 #pragma once
-// Small reference models of the component's rules, written from the design
-// alone (not from the product's code), for the randomized tests to compare
+// Small reference models of the component's rules, written from the stated
+// rules alone (not from the product's code), for the randomized tests to compare
 // against: the URL form that Init accepts, the splitting of a packed name
 // list, the comparisons and exchange tests of the sort modes, the
 // merge-exchange sort step by step, and the filter classes.
@@ -41,7 +41,7 @@ bool Exchanges(int mode, const std::wstring& x, const std::wstring& y);
 // exchanging a[i] and a[i+d] whenever `exchange(a[i], a[i+d])` says so.
 void MergeExchange(std::vector<int>& a, const std::function<bool(int, int)>& exchange);
 
-// --- Filter classes: below 256 the design's table, from 256 up the
+// --- Filter classes: below 256 the fixed table, from 256 up the
 // platform's iswalpha/iswdigit; U+FFFF is in neither.
 bool IsDigitUnit(wchar_t c);
 bool IsAlphaUnit(wchar_t c);

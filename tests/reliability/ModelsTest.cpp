@@ -1,5 +1,5 @@
-// The reference models checked against the design's own examples, so that
-// agreement of product and model means agreement with the design.
+// The reference models checked against the documented examples, so that
+// agreement of product and model means agreement with the documented rules.
 #include <gtest/gtest.h>
 
 #include "tests/reliability/Models.h"

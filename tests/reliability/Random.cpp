@@ -5,14 +5,14 @@
 namespace rel {
 namespace {
 
-std::uint32_t ChosenSeed(std::uint32_t fixedSeed) {
-  const char* chosen = std::getenv("KELVANE_RANDOM_SEED");
+std::uint32_t ChosenStart(std::uint32_t fixedStart) {
+  const char* chosen = std::getenv("KELVANE_RANDOM_START");
   return chosen && *chosen ? static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 0))
-                           : fixedSeed;
+                           : fixedStart;
 }
 
 }  // namespace
 
-Random::Random(std::uint32_t fixedSeed) : seed_(ChosenSeed(fixedSeed)), engine_(seed_) {}
+Random::Random(std::uint32_t fixedStart) : start_(ChosenStart(fixedStart)), engine_(start_) {}
 
 }  // namespace rel

@@ -53,7 +53,7 @@ TEST(RandomFilterTest, RandomNamesOfMixedClasses) {
       L"aZ09\xB2\xB3\xB9\xBC\xC0\xD7\xE9\xF7\xFF\xAA\xB5\xBA"  // below 256
       L"\x0100\x0391\x0430\x05D0\x0627\x0660\x0669\x06F5\x0966\x0E51\x1040\x3007\x4E00\xAC00"
       L"\xD800\xDC00\xFF10\xFF21\xFFFF\x2160\x00A0 _-";
-  Random r(0x5EED0005);
+  Random r(1005);
   Names names;
   for (int i = 0; i < kNames; ++i) {
     std::wstring name;
@@ -68,12 +68,12 @@ TEST(RandomFilterTest, RandomNamesOfMixedClasses) {
     for (const std::wstring& name : names)
       if (model::Passes(mode, name)) expected.push_back(name);
     EXPECT_TRUE(expected == Filtered(e.Get(), mode))
-        << "seed " << r.Seed() << ": Filter(" << mode << ") differs from the model";
+        << "random start " << r.Start() << ": Filter(" << mode << ") differs from the model";
   }
   ASSERT_EQ(S_OK, e->UnFilter());
   ASSERT_EQ(S_OK, e->Reset());
   EXPECT_EQ(names, NextAll(e.Get(), 512).names);
-  std::printf("[ RANDOM   ] filter classes: %d names x 6 modes (seed %u)\n", kNames, r.Seed());
+  std::printf("[ RANDOM   ] filter classes: %d names x 6 modes (random start %u)\n", kNames, r.Start());
   figures::Add("random cases", "filter classes, random names x 6 modes", 6LL * kNames);
 }
 

@@ -28,7 +28,7 @@ std::wstring RandomList(Random& r) {
 class RandomListTest : public ConnectedFixture {};
 
 TEST_F(RandomListTest, UnpackTypeNamesAgreesWithTheModel) {
-  Random r(0x5EED0002);
+  Random r(1002);
   int failures = 0;
   long long names = 0;
   for (int i = 0; i < kCases && failures < 5; ++i) {
@@ -46,13 +46,13 @@ TEST_F(RandomListTest, UnpackTypeNamesAgreesWithTheModel) {
       ++failures;
       std::string shown;
       for (wchar_t c : text) shown += c == L'\t' ? "<TAB>" : c == 0 ? "<NUL>" : c < 0x80 ? std::string(1, static_cast<char>(c)) : "?";
-      ADD_FAILURE() << "seed " << r.Seed() << ", case " << i << ": \"" << shown << "\" gave 0x"
+      ADD_FAILURE() << "random start " << r.Start() << ", case " << i << ": \"" << shown << "\" gave 0x"
                     << std::hex << hr << std::dec << " and " << (e ? StoredNames(e.Get()).size() : 0)
                     << " names; the model has " << expected.size();
     }
   }
-  std::printf("[ RANDOM   ] list splitting: %d lists, %lld names (seed %u)\n", kCases, names,
-              r.Seed());
+  std::printf("[ RANDOM   ] list splitting: %d lists, %lld names (random start %u)\n", kCases, names,
+              r.Start());
   figures::Add("random cases", "list splitting", kCases);
 }
 

@@ -65,7 +65,7 @@ std::string Narrow(const std::wstring& s) {
 }
 
 TEST(RandomSortTest, EveryExchangeTestAgreesWithTheModel) {
-  Random r(0x5EED0003);
+  Random r(1003);
   int failures = 0;
   long long tests = 0;
   for (int i = 0; i < kPairs && failures < 5; ++i) {
@@ -81,7 +81,7 @@ TEST(RandomSortTest, EveryExchangeTestAgreesWithTheModel) {
       ++tests;
       if (StoredPointers(e.Get()) != order) {
         ++failures;
-        ADD_FAILURE() << "seed " << r.Seed() << ", pair " << i << ": Sort(" << mode << ") of \""
+        ADD_FAILURE() << "random start " << r.Start() << ", pair " << i << ": Sort(" << mode << ") of \""
                       << Narrow(first) << "\", \"" << Narrow(second) << "\" "
                       << (model::Exchanges(mode, first, second) ? "should" : "should not")
                       << " exchange them";
@@ -89,13 +89,13 @@ TEST(RandomSortTest, EveryExchangeTestAgreesWithTheModel) {
       }
     }
   }
-  std::printf("[ RANDOM   ] exchange tests: %d pairs, %lld Sort calls over modes -7..100 (seed %u)\n",
-              kPairs, tests, r.Seed());
+  std::printf("[ RANDOM   ] exchange tests: %d pairs, %lld Sort calls over modes -7..100 (random start %u)\n",
+              kPairs, tests, r.Start());
   figures::Add("random cases", "exchange tests", tests);
 }
 
 TEST(RandomSortTest, SortIsTheMergeExchangeNetworkTiesIncluded) {
-  Random r(0x5EED0004);
+  Random r(1004);
   int failures = 0;
   long long names = 0;
   for (int i = 0; i < kArrays && failures < 5; ++i) {
@@ -134,12 +134,12 @@ TEST(RandomSortTest, SortIsTheMergeExchangeNetworkTiesIncluded) {
     }
     if (!ok) {
       ++failures;
-      ADD_FAILURE() << "seed " << r.Seed() << ", array " << i << ": Sort(" << mode << ") of " << n
+      ADD_FAILURE() << "random start " << r.Start() << ", array " << i << ": Sort(" << mode << ") of " << n
                     << " names (" << pool.size() << " distinct) is not the network's order";
     }
   }
-  std::printf("[ RANDOM   ] merge-exchange sort: %d arrays, %lld names (seed %u)\n", kArrays, names,
-              r.Seed());
+  std::printf("[ RANDOM   ] merge-exchange sort: %d arrays, %lld names (random start %u)\n", kArrays, names,
+              r.Start());
   figures::Add("random cases", "merge-exchange sorts", kArrays);
 }
 

@@ -102,7 +102,7 @@ std::string Printable(const std::wstring& text) {
 class RandomUrlTest : public ConnectedFixture {};
 
 TEST_F(RandomUrlTest, InitAgreesWithTheModel) {
-  Random r(0x5EED0001);
+  Random r(1001);
   const int fixtures = fake_.LiveObjects();
   int failures = 0, valid = 0, connected = 0;
   for (int i = 0; i < kCases && failures < 5; ++i) {
@@ -140,7 +140,7 @@ TEST_F(RandomUrlTest, InitAgreesWithTheModel) {
     }
     if (!ok) {
       ++failures;
-      ADD_FAILURE() << "seed " << r.Seed() << ", case " << i << ": URL \"" << Printable(url)
+      ADD_FAILURE() << "random start " << r.Start() << ", case " << i << ": URL \"" << Printable(url)
                     << "\" gave 0x" << std::hex << hr << ", model: "
                     << (verdict.valid ? "valid, controller \"" + Printable(verdict.controller) + "\""
                                       : std::string("invalid"));
@@ -152,8 +152,8 @@ TEST_F(RandomUrlTest, InitAgreesWithTheModel) {
   EXPECT_GT(valid, kCases / 5);
   EXPECT_LT(valid, kCases * 4 / 5);
   EXPECT_GT(connected, 100);
-  std::printf("[ RANDOM   ] URL grammar: %d cases, %d valid, %d fresh connections (seed %u)\n",
-              kCases, valid, connected, r.Seed());
+  std::printf("[ RANDOM   ] URL grammar: %d cases, %d valid, %d fresh connections (random start %u)\n",
+              kCases, valid, connected, r.Start());
   figures::Add("random cases", "URL grammar", kCases);
 }
 

@@ -266,7 +266,7 @@ TEST_F(SimulatorHostileTest, HostileDomainFiles) {
 
   // Random bytes: whatever a file holds, both requests agree and every
   // name is one a list can carry.
-  Random random(0x5EED0009);
+  Random random(1009);
   const int kBinaries = 40;
   int readOk = 0;
   for (int i = 0; i < kBinaries; ++i) {
@@ -278,14 +278,14 @@ TEST_F(SimulatorHostileTest, HostileDomainFiles) {
     const Read r = ReadDomain(kelvane.Get());
     if (r.names == S_OK) {
       ++readOk;
-      EXPECT_EQ(S_OK, r.count) << "seed " << random.Seed() << ", file " << i;
+      EXPECT_EQ(S_OK, r.count) << "random start " << random.Start() << ", file " << i;
       EXPECT_EQ(static_cast<long>(r.list.size()), r.number);
       for (const std::wstring& n : r.list) {
         EXPECT_EQ(std::wstring::npos, n.find_first_of(L"\t\r\n"));
       }
     } else {
       EXPECT_TRUE(FAILED(r.names));
-      EXPECT_EQ(r.names, r.count) << "seed " << random.Seed() << ", file " << i;
+      EXPECT_EQ(r.names, r.count) << "random start " << random.Start() << ", file " << i;
       const std::wstring head = HeadBefore(r.namesTrace, L"KelvaneImpl[270]; ");
       EXPECT_NE(L"<no such trace>", head);
       EXPECT_FALSE(head.empty()) << "the simulator says why";

@@ -30,8 +30,8 @@ class TraceGrammar {
   TraceGrammar& Earlier(const Trace& trace);
   // A trace cut short by a failed allocation: a head without all of its
   // entries, no text at all, or outer entries after a head that could not be
-  // written or a message whose own entry could not be added (the design
-  // writes a message and its entry in two steps). Off unless asked for.
+  // written or a message whose own entry could not be added (a message and
+  // its entry are written in two steps). Off unless asked for.
   TraceGrammar& AllowCutShort();
 
   testing::AssertionResult Accepts(const Trace& trace) const;
