@@ -19,21 +19,26 @@ grep -q '<svg' "$rendered/request-flow.svg" || fail "request-flow.svg is no SVG"
 grep -q '](docs/request-flow.png)' "$src/README.md" || fail "the README does not show the picture"
 grep -q '](request-flow.png)' "$src/docs/guide.md" || fail "the guide does not show the picture"
 
-# Relative links: ](target) and ](target#anchor), not URLs or bare anchors.
+# The anchors of a page: its headings as the usual Markdown renderers make
+# them (lower case, punctuation dropped, blanks as dashes), outside code blocks.
+anchors() {
+  awk '/^```/{code = !code; next} !code && /^#/' "$1" | sed 's/^#* //' | tr 'A-Z' 'a-z' |
+    sed 's/[^a-z0-9 -]//g; s/ /-/g'
+}
+
+# Relative links, ](target) or ](target#anchor) or ](#anchor): the file must
+# exist, and the anchor must name a heading of the page it points into.
 for page in README.md docs/guide.md; do
   dir=$(dirname "$src/$page")
   while IFS= read -r target; do
     path=${target%%#*}
-    [ -e "$dir/$path" ] || fail "$page links to $target, which does not exist"
-  done < <(grep -o '](\([^)#:]*\)\(#[^)]*\)\?)' "$src/$page" | sed 's/^](//; s/)$//' | grep -v '^#' || true)
+    [ -z "$path" ] || [ -e "$dir/$path" ] || { fail "$page links to $target, which does not exist"; continue; }
+    [[ $target == *#* ]] || continue
+    into=$src/$page
+    [ -z "$path" ] || into=$dir/$path
+    anchors "$into" | grep -qx -- "${target#*#}" || fail "$page links to $target, which names no heading"
+  done < <(grep -o '](\([^)#:]*\)\(#[^)]*\)\?)' "$src/$page" | sed 's/^](//; s/)$//' | sort -u || true)
 done
-
-# In-page anchors of the guide: every #section link names a heading.
-anchors=$(grep '^#' "$src/docs/guide.md" | sed 's/^#* //' | tr 'A-Z' 'a-z' |
-          sed 's/[^a-z0-9 -]//g; s/ /-/g')
-while IFS= read -r anchor; do
-  grep -qx -- "$anchor" <<<"$anchors" || fail "the guide links to #$anchor, which is no heading"
-done < <(grep -o '](#[^)]*)' "$src/docs/guide.md" | sed 's/^](#//; s/)$//' | sort -u)
 
 [ "$failures" = 0 ] || exit 1
 echo "docs: the picture is fresh and every link leads somewhere"
