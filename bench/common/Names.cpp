@@ -11,7 +11,7 @@ namespace {
 // xorshift32: small, fast and the same on every host.
 class Random {
  public:
-  explicit Random(uint32_t seed) : state_(seed ? seed : 1u) {}
+  explicit Random(uint32_t start) : state_(start ? start : 1u) {}
   uint32_t Next() {
     state_ ^= state_ << 13;
     state_ ^= state_ >> 17;
@@ -70,8 +70,8 @@ void Fail(const char* what) {
 
 }  // namespace
 
-NameSet::NameSet(size_t n, unsigned seed) {
-  Random random(seed);
+NameSet::NameSet(size_t n, unsigned start) {
+  Random random(start);
   std::wstring packed;
   packed.reserve(static_cast<size_t>(n * (kAverageUnits + 1)) + 64);
   names_.reserve(n);

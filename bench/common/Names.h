@@ -14,7 +14,7 @@ namespace bench {
 // name followed by one TAB. Owns every string.
 class NameSet {
  public:
-  explicit NameSet(size_t n, unsigned seed = 20261222u);
+  explicit NameSet(size_t n, unsigned start = 20261222u);
   ~NameSet();
   NameSet(const NameSet&) = delete;
   NameSet& operator=(const NameSet&) = delete;
