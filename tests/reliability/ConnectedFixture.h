@@ -10,6 +10,7 @@
 #include "com/ComPtr.h"
 #include "kelvane.h"
 #include "tests/reliability/Reliability.h"
+#include "tests/reliability/Sweep.h"
 #include "tests/support/FakeCallback.h"
 #include "tests/support/FakeController.h"
 
@@ -26,6 +27,8 @@ inline bool OneOf(HRESULT hr, std::initializer_list<HRESULT> allowed) {
 class ConnectedFixture : public testing::Test {
  protected:
   explicit ConnectedFixture(DWORD apartment = COINIT_APARTMENTTHREADED) : fake_(apartment) {}
+  ConnectedFixture(const ConnectedFixture&) = delete;
+  ConnectedFixture& operator=(const ConnectedFixture&) = delete;
 
   void SetUp() override {
     ASSERT_TRUE(fake_.Registered());
@@ -53,6 +56,12 @@ class ConnectedFixture : public testing::Test {
   FakeController fake_;  // outlives the component
   FakeCallback callback_;
   ComPtr<IKelvane> kelvane_;
+  // Every run of a sweep gives back every reference it took on a fake
+  // controller object and on the callback.
+  SweepCounter fakeReferences_{"fake controller references",
+                               [this] { return static_cast<long>(fake_.References()); }};
+  SweepCounter callbackReferences_{"callback references",
+                                   [this] { return static_cast<long>(callback_.Refs()); }};
 };
 
 }  // namespace rel

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "com/ComModule.h"
 #include "tests/reliability/Figures.h"
@@ -14,31 +16,52 @@ namespace {
 
 constexpr long kMostRuns = 200000;  // a scenario that never ends is a fault
 
+struct Extra {
+  const char* name;
+  std::function<long()> read;
+};
+std::vector<Extra>& Extras() {
+  static std::vector<Extra> extras;
+  return extras;
+}
+
 struct Accounts {
   long bstrs, locks, kelvanes, aggregates, enumerators, classObjects;
+  std::vector<long> extras;
 
   static Accounts Now() {
-    return {seam::LiveBstrs(),
-            _Module.GetLockCount(),
-            census::Live(census::Kind::kKelvane),
-            census::Live(census::Kind::kAggregate),
-            census::Live(census::Kind::kEnumerator),
-            census::Live(census::Kind::kClassObject)};
+    Accounts a{seam::LiveBstrs(),
+               _Module.GetLockCount(),
+               census::Live(census::Kind::kKelvane),
+               census::Live(census::Kind::kAggregate),
+               census::Live(census::Kind::kEnumerator),
+               census::Live(census::Kind::kClassObject),
+               {}};
+    for (const Extra& e : Extras()) a.extras.push_back(e.read());
+    return a;
   }
   bool operator==(const Accounts& o) const {
     return bstrs == o.bstrs && locks == o.locks && kelvanes == o.kelvanes &&
            aggregates == o.aggregates && enumerators == o.enumerators &&
-           classObjects == o.classObjects;
+           classObjects == o.classObjects && extras == o.extras;
   }
 };
 
 std::ostream& operator<<(std::ostream& os, const Accounts& a) {
-  return os << "{live BSTRs " << a.bstrs << ", module locks " << a.locks << ", Kelvane objects "
-            << a.kelvanes << ", aggregates " << a.aggregates << ", enumerators " << a.enumerators
-            << ", class objects " << a.classObjects << "}";
+  os << "{live BSTRs " << a.bstrs << ", module locks " << a.locks << ", Kelvane objects "
+     << a.kelvanes << ", aggregates " << a.aggregates << ", enumerators " << a.enumerators
+     << ", class objects " << a.classObjects;
+  for (size_t i = 0; i < a.extras.size() && i < Extras().size(); ++i)
+    os << ", " << Extras()[i].name << " " << a.extras[i];
+  return os << "}";
 }
 
 }  // namespace
+
+SweepCounter::SweepCounter(const char* name, std::function<long()> read) {
+  Extras().push_back({name, std::move(read)});
+}
+SweepCounter::~SweepCounter() { Extras().pop_back(); }
 
 Injection::~Injection() {
   if (armed_) Disarm();

@@ -41,4 +41,15 @@ class Injection {
 
 long Sweep(const char* scenario, const std::function<void(Injection&)>& run);
 
+// A further count that every run of a sweep must leave as it found it, such
+// as the references held on a fixture's fake controller objects; it counts
+// while the returned guard lives.
+class SweepCounter {
+ public:
+  SweepCounter(const char* name, std::function<long()> read);
+  ~SweepCounter();
+  SweepCounter(const SweepCounter&) = delete;
+  SweepCounter& operator=(const SweepCounter&) = delete;
+};
+
 }  // namespace rel

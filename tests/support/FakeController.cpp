@@ -340,6 +340,13 @@ int FakeController::LiveObjects() const {
   return n;
 }
 
+LONG FakeController::References() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  LONG n = 0;
+  for (const FakeObject* object : objects_) n += object->Refs();
+  return n;
+}
+
 int FakeController::OverReleases() const {
   std::lock_guard<std::mutex> hold(mutex_);
   return overReleases_;

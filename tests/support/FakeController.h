@@ -89,6 +89,7 @@ class FakeController {
   int Live(FakeKind kind) const;  // objects of that kind still referenced
   int LiveObjects() const;
   int OverReleases() const;       // Release calls on an object that had no reference
+  LONG References() const;        // the references held on all fake objects together
 
   // Used by the fake objects; safe to call from several threads.
   void Log(const std::wstring& event);
