@@ -141,9 +141,11 @@ class TavEnumImpl : public Base {
   }
 
   // Reorders every stored element in place; the position keeps its index.
+  // The policy picks the mode's exchange test once, and the network is
+  // compiled for each test, so no step pays for the choice.
   STDMETHOD(Sort)(int mode) override {
-    MergeExchangeSort(m_first, Count(), [mode](T lower, T higher) {
-      return SortPolicy::MustExchange(lower, higher, mode);
+    SortPolicy::WithExchangeTest(mode, [this](auto mustExchange) {
+      MergeExchangeSort(m_first, Count(), mustExchange);
     });
     return S_OK;
   }
