@@ -49,12 +49,10 @@ HRESULT CTavHelperBase::RecordError(HRESULT hr, const char* file, int line,
   va_end(args);
   message[kMessageChars - 1] = L'\0';
 
+  wchar_t entry[kLocationChars];
+  FormatLocation(entry, file, line, true);
   CritSecLock hold(m_lock);
-  if (ReplaceTextLocked(message)) {
-    // The entry reuses the message buffer once the message is stored.
-    FormatLocation(message, file, line, true);
-    AppendTextLocked(message);
-  }
+  ReplaceWithEntryLocked(message, entry);
   return hr;
 }
 
@@ -87,7 +85,7 @@ HRESULT CTavHelperBase::RecordResultError(const TavOutParams& result, const char
   FormatLocation(entry, file, line, false);
   const wchar_t* head = result.data.vt == VT_BSTR ? result.data.bstrVal : kNoErrInfo;
   CritSecLock hold(m_lock);
-  if (ReplaceTextLocked(head)) AppendTextLocked(entry);
+  ReplaceWithEntryLocked(head, entry);
   return result.status;
 }
 

@@ -30,17 +30,31 @@ bool CTavObjectBase::ReplaceTextLocked(const wchar_t* text) {
   return m_lastErrorText.Assign(text);
 }
 
+// A new string of `head` (its first `headLength` units) followed by `tail`;
+// null when memory runs out.
+static BSTR Joined(const wchar_t* head, size_t headLength, const wchar_t* tail) {
+  const size_t tailLength = wcslen(tail);
+  if (headLength > 0x7FFFFFF0u || tailLength > 0x7FFFFFF0u - headLength) return nullptr;
+  BSTR joined = SysAllocStringLen(nullptr, static_cast<UINT>(headLength + tailLength));
+  if (!joined) return nullptr;
+  if (headLength) std::wmemcpy(joined, head, headLength);
+  std::wmemcpy(joined + headLength, tail, tailLength);
+  return joined;
+}
+
 bool CTavObjectBase::AppendTextLocked(const wchar_t* text) {
   // The trace is a text up to its first null; a controller's string may hold
   // more after one, and what is appended must follow what a reader sees.
-  const UINT oldLength =
-      m_lastErrorText ? static_cast<UINT>(wcslen(m_lastErrorText.Get())) : 0;
-  const size_t addLength = wcslen(text);
-  if (addLength > 0x7FFFFFF0u - oldLength) return false;
-  BSTR joined = SysAllocStringLen(nullptr, oldLength + static_cast<UINT>(addLength));
+  const wchar_t* stored = m_lastErrorText.Get();
+  BSTR joined = Joined(stored, stored ? wcslen(stored) : 0, text);
   if (!joined) return false;  // the trace stays as it was
-  if (oldLength) std::wmemcpy(joined, m_lastErrorText.Get(), oldLength);
-  std::wmemcpy(joined + oldLength, text, addLength);
   m_lastErrorText.Reset(joined);
   return true;
+}
+
+bool CTavObjectBase::ReplaceWithEntryLocked(const wchar_t* head, const wchar_t* entry) {
+  // One string, so that a head is never stored without its location entry.
+  BSTR joined = Joined(head, head ? wcslen(head) : 0, entry);
+  m_lastErrorText.Reset(joined);  // null when memory ran out
+  return joined != nullptr;
 }

@@ -30,6 +30,8 @@ class CTavObjectBase {
   // These run with m_lock held.
   bool ReplaceTextLocked(const wchar_t* text);
   bool AppendTextLocked(const wchar_t* text);
+  // Replaces the text with `head` (null: none) directly followed by `entry`.
+  bool ReplaceWithEntryLocked(const wchar_t* head, const wchar_t* entry);
 
   ScopedBstr m_lastErrorText;
   CComCriticalSection m_lock;

@@ -205,12 +205,16 @@ TEST_F(ErrorTraceTest, OutOfMemoryWhileWritingTheTrace) {
   }
   EXPECT_EQ(L"<null>", Trace());
 
+  // A head and its location are one string: a head is never left without
+  // its location for an outer level to append to.
   object_->RecordError(E_FAIL, kFile, 1, L"old");
   {
-    seam::ScopedFailure fail(2);  // extending it with the location
-    object_->RecordError(E_FAIL, kFile, 2, L"new");
+    seam::ScopedFailure fail(1);
+    object_->RecordError(E_FAIL, kFile, 297, L"UnpackNoOfTypes. Invalid data");
+    EXPECT_EQ(1, seam::AllocationsSinceArmed());
   }
-  EXPECT_EQ(L"new", Trace());
+  object_->AppendErrorLocation(kFile, 344);
+  EXPECT_EQ(L"KelvaneImpl[344]; ", Trace());
 
   object_->RecordError(E_FAIL, kFile, 3, L"head");
   {
