@@ -55,7 +55,7 @@ class CComAggObject : public IUnknown {
     *pp = nullptr;
     CComAggObject<Contained>* p = new (std::nothrow) CComAggObject<Contained>(outer);
     if (!p) return E_OUTOFMEMORY;
-    HRESULT hr = p->m_contained._AtlInitialConstruct();
+    HRESULT hr = p->m_contained.InitialConstruct();
     if (hr == S_OK) hr = p->m_contained.FinalConstruct();
     if (hr != S_OK) {
       delete p;

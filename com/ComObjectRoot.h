@@ -86,7 +86,7 @@ HRESULT ConstructComObject(Object** pp) {
   Object* p = new (std::nothrow) Object();
   if (!p) return E_OUTOFMEMORY;
   p->InternalFinalConstructAddRef();
-  HRESULT hr = p->_AtlInitialConstruct();
+  HRESULT hr = p->InitialConstruct();
   if (hr == S_OK) hr = p->FinalConstruct();
   p->InternalFinalConstructRelease();
   if (hr != S_OK) {
@@ -108,7 +108,7 @@ class CComObjectRootEx {
   CComObjectRootEx() : m_dwRef(0) {}
 
   // Creation hooks, run by the creators with the count held at 1.
-  HRESULT _AtlInitialConstruct() { return m_critsec.Init(); }
+  HRESULT InitialConstruct() { return m_critsec.Init(); }
   HRESULT FinalConstruct() { return S_OK; }
   void FinalRelease() {}
 
