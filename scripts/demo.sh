@@ -7,10 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KELVANE_BUILD_DIR:-build}
 
-bash scripts/bootstrap.sh "$build"
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target kelvane tavsim kelvane_cli
+bash scripts/build.sh "$build" kelvane tavsim kelvane_cli
 bash scripts/register.sh "$build" "$build/server/kelvane.dll" "$build/bin/tavsim.dll"
 
 export WINEPREFIX WINEDEBUG=-all

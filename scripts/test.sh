@@ -5,10 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KELVANE_BUILD_DIR:-build}
 
-bash scripts/bootstrap.sh "$build"
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+bash scripts/build.sh "$build"
 
 # One wineserver for the whole run keeps each program's start-up cheap.
 export WINEPREFIX WINEDEBUG=-all
