@@ -17,6 +17,14 @@ inline ScopedBstr MakeBstr(const std::wstring& text) {
   return ScopedBstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
 }
 
+// A VARIANT that lends `text` without owning it: the caller keeps the string.
+inline VARIANT TextVariant(BSTR text) {
+  VARIANT v;
+  v.vt = VT_BSTR;
+  v.bstrVal = text;
+  return v;
+}
+
 inline ComPtr<IKelvane> NewKelvane() {
   ComPtr<IKelvane> kelvane;
   EXPECT_EQ(S_OK, CKelvane::CreateInstance(nullptr, IID_IKelvane, kelvane.ReceiveVoid()));
@@ -30,6 +38,20 @@ inline std::wstring TraceOf(IUnknown* object) {
   ScopedBstr text;
   EXPECT_EQ(S_OK, helper->GetLastErrorInfo(text.Receive()));
   return text ? std::wstring(text.Get(), text.Length()) : L"<null>";
+}
+
+// The callback heard of the request exactly once: `status` with the trace
+// `text` as a string, the caller's `userDef` and a zero `reserved`. Call it
+// inside ASSERT_NO_FATAL_FAILURE so that a wrong count stops the test.
+inline void ExpectToldOnce(const FakeCallback& callback, HRESULT status, const std::wstring& text,
+                           unsigned long userDef) {
+  ASSERT_EQ(1, callback.Calls());
+  const CallbackResult& told = callback.Results()[0];
+  EXPECT_EQ(status, told.status);
+  EXPECT_EQ(VT_BSTR, told.vt);
+  EXPECT_EQ(text, told.text);
+  EXPECT_EQ(userDef, told.userDef);
+  EXPECT_EQ(0u, told.reserved);
 }
 
 class DomainTest : public testing::Test {
@@ -58,9 +80,7 @@ class DomainTest : public testing::Test {
     ComPtr<ITavHelperBase> helper;
     ASSERT_EQ(S_OK, kelvane_->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
     ScopedBstr value = MakeBstr(text);
-    VARIANT v;
-    v.vt = VT_BSTR;
-    v.bstrVal = value.Get();
+    VARIANT v = TextVariant(value.Get());
     ASSERT_EQ(S_OK, helper->SetLastErrorInfo(&v));
   }
   // The URL that the last command carried: the stored URL.

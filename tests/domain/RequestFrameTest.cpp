@@ -142,13 +142,7 @@ TEST_F(RequestFrameTest, UninitialisedRequestsTellTheCallbackOnce) {
     callback.onResultReturns = E_FAIL;  // changes nothing
     TavInParams rip = callback.Request(Async, 31);
     EXPECT_EQ(E_ABORT, op.call(kelvane_.Get(), &rip));
-    ASSERT_EQ(1, callback.Calls());
-    const CallbackResult& told = callback.Results()[0];
-    EXPECT_EQ(E_ABORT, told.status);
-    EXPECT_EQ(VT_BSTR, told.vt);
-    EXPECT_EQ(Trace(), told.text);
-    EXPECT_EQ(31u, told.userDef);
-    EXPECT_EQ(0u, told.reserved);
+    ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(callback, E_ABORT, Trace(), 31));
     EXPECT_EQ(0, callback.Queries());  // used as the callback itself
     EXPECT_EQ(1, callback.Refs());
   }

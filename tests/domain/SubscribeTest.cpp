@@ -56,13 +56,7 @@ void SubscribeTest::CheckBothMethods() {
     callback.onResultReturns = E_FAIL;  // changes nothing
     TavInParams prin = callback.Request(Async, 21);
     EXPECT_EQ(E_NOTIMPL, m.call(subscribe_.Get(), &prin));
-    ASSERT_EQ(1, callback.Calls());
-    const CallbackResult& told = callback.Results()[0];
-    EXPECT_EQ(E_NOTIMPL, told.status);
-    EXPECT_EQ(VT_BSTR, told.vt);
-    EXPECT_EQ(L"earlier", told.text);
-    EXPECT_EQ(21u, told.userDef);
-    EXPECT_EQ(0u, told.reserved);
+    ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(callback, E_NOTIMPL, L"earlier", 21));
     EXPECT_EQ(L"earlier", Trace());
 
     GUID other = IID_ITavSubscribe;

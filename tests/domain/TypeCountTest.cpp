@@ -9,13 +9,6 @@ namespace {
 
 constexpr long kUnwritten = 12345;
 
-VARIANT Text(BSTR b) {
-  VARIANT v;
-  v.vt = VT_BSTR;
-  v.bstrVal = b;
-  return v;
-}
-
 class TypeCountTest : public DomainTest {};
 
 TEST_F(TypeCountTest, SynchronousCountFromTheBoundDomainObject) {
@@ -132,13 +125,7 @@ TEST(TypeCountFailureTest, EveryRowOfGetNoOfTypes) {
     EXPECT_EQ(row.trace, TraceOf(kelvane.Get()));
     EXPECT_EQ(row.sent, fake.Sent().size());
     if (row.completed) {
-      ASSERT_EQ(1, callback.Calls());
-      const CallbackResult& told = callback.Results()[0];
-      EXPECT_EQ(row.expected, told.status);
-      EXPECT_EQ(VT_BSTR, told.vt);
-      EXPECT_EQ(row.trace, told.text);
-      EXPECT_EQ(77u, told.userDef);
-      EXPECT_EQ(0u, told.reserved);
+      ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(callback, row.expected, row.trace, 77));
     } else {
       EXPECT_EQ(0, callback.Calls());
     }
@@ -163,7 +150,7 @@ TEST_F(TypeCountTest, UnpackReadsTheCountAsPercentD) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
     ScopedBstr text = MakeBstr(c.text);
     long count = kUnwritten;
-    EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(Text(text.Get()), &count));
+    EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(TextVariant(text.Get()), &count));
     EXPECT_EQ(c.count, count);
   }
   EXPECT_EQ(L"<null>", Trace());
@@ -174,7 +161,7 @@ TEST_F(TypeCountTest, UnpackReadsTheCountAsPercentD) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(bad)));
     ScopedBstr text = MakeBstr(bad);
     long count = kUnwritten;
-    EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(Text(text.Get()), &count));
+    EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(TextVariant(text.Get()), &count));
     EXPECT_EQ(kUnwritten, count);
     EXPECT_EQ(L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; ", Trace());
   }
@@ -198,7 +185,7 @@ TEST_F(TypeCountTest, UnpackTakesOnlyANonNullString) {
     EXPECT_EQ(L"CKelvane::UnpackNoOfTypes. Empty VARIANT:KelvaneImpl[293]; ", Trace());
   }
   // The caller's VARIANT is neither changed nor freed.
-  EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(Text(seven.Get()), &i4.lVal));
+  EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(TextVariant(seven.Get()), &i4.lVal));
   EXPECT_EQ(7, i4.lVal);
   EXPECT_EQ(L"7", std::wstring(seven.Get()));
 }
@@ -206,12 +193,12 @@ TEST_F(TypeCountTest, UnpackTakesOnlyANonNullString) {
 TEST_F(TypeCountTest, UnpackChecksInitialisedBeforeThePointer) {
   ScopedBstr seven = MakeBstr(L"7");
   long count = kUnwritten;
-  EXPECT_EQ(E_ABORT, kelvane_->UnpackNoOfTypes(Text(seven.Get()), &count));
+  EXPECT_EQ(E_ABORT, kelvane_->UnpackNoOfTypes(TextVariant(seven.Get()), &count));
   EXPECT_EQ(L"UnpackNoOfTypes. Helper used before initialized:KelvaneImpl[283]; ", Trace());
-  EXPECT_EQ(E_ABORT, kelvane_->UnpackNoOfTypes(Text(seven.Get()), nullptr));
+  EXPECT_EQ(E_ABORT, kelvane_->UnpackNoOfTypes(TextVariant(seven.Get()), nullptr));
   EXPECT_EQ(kUnwritten, count);
   InitOk();
-  EXPECT_EQ(E_POINTER, kelvane_->UnpackNoOfTypes(Text(seven.Get()), nullptr));
+  EXPECT_EQ(E_POINTER, kelvane_->UnpackNoOfTypes(TextVariant(seven.Get()), nullptr));
   EXPECT_EQ(L":KelvaneImpl[288]; ", Trace());
 }
 

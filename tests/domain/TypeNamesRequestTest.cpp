@@ -199,13 +199,7 @@ TEST(TypeNamesFailureTest, EveryRowOfGetAllTypeNames) {
     EXPECT_EQ(row.trace, TraceOf(kelvane.Get()));
     EXPECT_EQ(row.sent, fake.Sent().size());
     if (row.completed) {
-      ASSERT_EQ(1, callback.Calls());
-      const CallbackResult& told = callback.Results()[0];
-      EXPECT_EQ(row.expected, told.status);
-      EXPECT_EQ(VT_BSTR, told.vt);
-      EXPECT_EQ(row.trace, told.text);
-      EXPECT_EQ(77u, told.userDef);
-      EXPECT_EQ(0u, told.reserved);
+      ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(callback, row.expected, row.trace, 77));
     } else {
       EXPECT_EQ(0, callback.Calls());
     }

@@ -15,13 +15,6 @@ typedef std::vector<std::wstring> Names;
 IEnumTypeNames* const kUntouchedEnum =
     reinterpret_cast<IEnumTypeNames*>(static_cast<UINT_PTR>(0x5a5a5a5a));
 
-VARIANT Text(BSTR b) {
-  VARIANT v;
-  v.vt = VT_BSTR;
-  v.bstrVal = b;
-  return v;
-}
-
 // Retrieval parameters no call has written: a field that changes was written.
 TavRetrievalParams Unwritten() {
   TavRetrievalParams p;
@@ -70,7 +63,7 @@ TEST_F(TypeNamesUnpackTest, SplitsTheListAtEachTab) {
     ScopedBstr list = MakeBstr(c.list);
     TavRetrievalParams params = Unwritten();
     ComPtr<IEnumTypeNames> e;
-    EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(Text(list.Get()), &params, e.Receive()));
+    EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, e.Receive()));
     ASSERT_TRUE(e);
     EXPECT_EQ(c.names, AllNames(e.Get()));
     EXPECT_EQ(c.names.size(), params.mark);
@@ -88,7 +81,7 @@ TEST_F(TypeNamesUnpackTest, TheEnumeratorOutlivesTheComponent) {
   ScopedBstr list = MakeBstr(L"A\tB\tC\t");
   TavRetrievalParams params = Unwritten();
   ComPtr<IEnumTypeNames> e;
-  ASSERT_EQ(S_OK, kelvane_->UnpackTypeNames(Text(list.Get()), &params, e.Receive()));
+  ASSERT_EQ(S_OK, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, e.Receive()));
   const LONG locks = _Module.GetLockCount();
   kelvane_.Reset();
   EXPECT_EQ(locks - 1,
@@ -107,11 +100,11 @@ TEST_F(TypeNamesUnpackTest, RefusesMissingPointersBeforeTheInitialisedCheck) {
     if (initialised) InitOk();
     TavRetrievalParams params = Unwritten();
     IEnumTypeNames* e = kUntouchedEnum;
-    EXPECT_EQ(E_POINTER, kelvane_->UnpackTypeNames(Text(list.Get()), nullptr, &e));
+    EXPECT_EQ(E_POINTER, kelvane_->UnpackTypeNames(TextVariant(list.Get()), nullptr, &e));
     EXPECT_EQ(kUntouchedEnum, e);
     EXPECT_EQ(L":KelvaneImpl[133]; ", Trace());
     SetTrace(L"");
-    EXPECT_EQ(E_POINTER, kelvane_->UnpackTypeNames(Text(list.Get()), &params, nullptr));
+    EXPECT_EQ(E_POINTER, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, nullptr));
     ExpectUnwritten(params);
     EXPECT_EQ(L":KelvaneImpl[133]; ", Trace());
   }
@@ -121,7 +114,7 @@ TEST_F(TypeNamesUnpackTest, RefusesUseBeforeInit) {
   ScopedBstr list = MakeBstr(L"A\t");
   TavRetrievalParams params = Unwritten();
   IEnumTypeNames* e = kUntouchedEnum;
-  EXPECT_EQ(E_ABORT, kelvane_->UnpackTypeNames(Text(list.Get()), &params, &e));
+  EXPECT_EQ(E_ABORT, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, &e));
   EXPECT_EQ(nullptr, e);
   ExpectUnwritten(params);
   EXPECT_EQ(L"UnpackTypeNames. Helper used before initialized:KelvaneImpl[139]; ", Trace());
@@ -169,7 +162,7 @@ TEST_F(TypeNamesUnpackTest, EveryOutOfMemoryPathLeavesNothing) {
     TavRetrievalParams params = Unwritten();
     IEnumTypeNames* e = kUntouchedEnum;
     seam::FailAt(k);
-    const HRESULT hr = kelvane_->UnpackTypeNames(Text(list.Get()), &params, &e);
+    const HRESULT hr = kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, &e);
     EXPECT_TRUE(seam::Disarm());
     EXPECT_EQ(E_OUTOFMEMORY, hr);
     EXPECT_EQ(nullptr, e);
@@ -184,7 +177,7 @@ TEST_F(TypeNamesUnpackTest, EveryOutOfMemoryPathLeavesNothing) {
   TavRetrievalParams params = Unwritten();
   ComPtr<IEnumTypeNames> e;
   seam::FailAt(7);
-  EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(Text(list.Get()), &params, e.Receive()));
+  EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, e.Receive()));
   EXPECT_FALSE(seam::Disarm());
   EXPECT_EQ((Names{L"A", L"", L"C"}), AllNames(e.Get()));
 }
