@@ -4,32 +4,9 @@
 #include <vector>
 
 #include "tests/domain/DomainTest.h"
+#include "tests/domain/TypeNamesSupport.h"
 
 namespace {
-
-typedef std::vector<std::wstring> Names;
-
-IEnumTypeNames* const kUntouchedEnum =
-    reinterpret_cast<IEnumTypeNames*>(static_cast<UINT_PTR>(0x5a5a5a5a));
-
-TavRetrievalParams RetrieveAll() {
-  TavRetrievalParams p;
-  p.mark = 111;
-  for (int i = 0; i < 4; ++i) p.cursor.cursor[i] = 200 + i;
-  p.noOfElts = -2;
-  p.bLast = 333;
-  return p;
-}
-
-Names AllNames(IEnumTypeNames* e) {
-  Names names;
-  for (;;) {
-    ScopedBstr name;
-    if (e->RemNext(1, name.Receive(), nullptr) != S_OK) break;
-    names.push_back(std::wstring(name.Get(), name.Length()));
-  }
-  return names;
-}
 
 class TypeNamesRequestTest : public DomainTest {};
 

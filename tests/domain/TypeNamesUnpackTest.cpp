@@ -6,38 +6,15 @@
 
 #include "com/ComModule.h"
 #include "tests/domain/DomainTest.h"
+#include "tests/domain/TypeNamesSupport.h"
 #include "tests/support/AllocSeam.h"
 
 namespace {
 
-typedef std::vector<std::wstring> Names;
-
-IEnumTypeNames* const kUntouchedEnum =
-    reinterpret_cast<IEnumTypeNames*>(static_cast<UINT_PTR>(0x5a5a5a5a));
-
-// Retrieval parameters no call has written: a field that changes was written.
-TavRetrievalParams Unwritten() {
-  TavRetrievalParams p;
-  p.mark = 111;
-  for (int i = 0; i < 4; ++i) p.cursor.cursor[i] = 200 + i;
-  p.noOfElts = -2;
-  p.bLast = 333;
-  return p;
-}
-
+// No field of `p` differs from what RetrieveAll() put there.
 void ExpectUnwritten(const TavRetrievalParams& p) {
-  TavRetrievalParams before = Unwritten();
+  TavRetrievalParams before = RetrieveAll();
   EXPECT_EQ(0, std::memcmp(&before, &p, sizeof p));
-}
-
-Names AllNames(IEnumTypeNames* e) {
-  Names names;
-  for (;;) {
-    ScopedBstr name;
-    if (e->RemNext(1, name.Receive(), nullptr) != S_OK) break;
-    names.push_back(std::wstring(name.Get(), name.Length()));
-  }
-  return names;
 }
 
 class TypeNamesUnpackTest : public DomainTest {};
@@ -61,7 +38,7 @@ TEST_F(TypeNamesUnpackTest, SplitsTheListAtEachTab) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.list));
     ScopedBstr list = MakeBstr(c.list);
-    TavRetrievalParams params = Unwritten();
+    TavRetrievalParams params = RetrieveAll();
     ComPtr<IEnumTypeNames> e;
     EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, e.Receive()));
     ASSERT_TRUE(e);
@@ -79,7 +56,7 @@ TEST_F(TypeNamesUnpackTest, SplitsTheListAtEachTab) {
 TEST_F(TypeNamesUnpackTest, TheEnumeratorOutlivesTheComponent) {
   InitOk();
   ScopedBstr list = MakeBstr(L"A\tB\tC\t");
-  TavRetrievalParams params = Unwritten();
+  TavRetrievalParams params = RetrieveAll();
   ComPtr<IEnumTypeNames> e;
   ASSERT_EQ(S_OK, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, e.Receive()));
   const LONG locks = _Module.GetLockCount();
@@ -98,7 +75,7 @@ TEST_F(TypeNamesUnpackTest, RefusesMissingPointersBeforeTheInitialisedCheck) {
   for (bool initialised : {false, true}) {
     SCOPED_TRACE(initialised ? "initialised" : "not initialised");
     if (initialised) InitOk();
-    TavRetrievalParams params = Unwritten();
+    TavRetrievalParams params = RetrieveAll();
     IEnumTypeNames* e = kUntouchedEnum;
     EXPECT_EQ(E_POINTER, kelvane_->UnpackTypeNames(TextVariant(list.Get()), nullptr, &e));
     EXPECT_EQ(kUntouchedEnum, e);
@@ -112,7 +89,7 @@ TEST_F(TypeNamesUnpackTest, RefusesMissingPointersBeforeTheInitialisedCheck) {
 
 TEST_F(TypeNamesUnpackTest, RefusesUseBeforeInit) {
   ScopedBstr list = MakeBstr(L"A\t");
-  TavRetrievalParams params = Unwritten();
+  TavRetrievalParams params = RetrieveAll();
   IEnumTypeNames* e = kUntouchedEnum;
   EXPECT_EQ(E_ABORT, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, &e));
   EXPECT_EQ(nullptr, e);
@@ -132,7 +109,7 @@ TEST_F(TypeNamesUnpackTest, TakesOnlyANonNullString) {
   refText.pbstrVal = &byRef;
   for (const VARIANT& v : {i4, empty, nullText, refText}) {
     SCOPED_TRACE(v.vt);
-    TavRetrievalParams params = Unwritten();
+    TavRetrievalParams params = RetrieveAll();
     IEnumTypeNames* e = kUntouchedEnum;
     EXPECT_EQ(E_FAIL, kelvane_->UnpackTypeNames(v, &params, &e));
     EXPECT_EQ(nullptr, e);
@@ -159,7 +136,7 @@ TEST_F(TypeNamesUnpackTest, EveryOutOfMemoryPathLeavesNothing) {
   const LONG locks = _Module.GetLockCount();
   for (long k = 1; k <= 6; ++k) {
     SCOPED_TRACE(testing::Message() << "allocation " << k);
-    TavRetrievalParams params = Unwritten();
+    TavRetrievalParams params = RetrieveAll();
     IEnumTypeNames* e = kUntouchedEnum;
     seam::FailAt(k);
     const HRESULT hr = kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, &e);
@@ -174,7 +151,7 @@ TEST_F(TypeNamesUnpackTest, EveryOutOfMemoryPathLeavesNothing) {
     EXPECT_EQ(live + 1, seam::LiveBstrs());
   }
   // With every allocation granted, the call needs exactly these six.
-  TavRetrievalParams params = Unwritten();
+  TavRetrievalParams params = RetrieveAll();
   ComPtr<IEnumTypeNames> e;
   seam::FailAt(7);
   EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, e.Receive()));
