@@ -12,6 +12,7 @@
 #include "helperbase/SmartStruct.h"
 #include "helperbase/TavHelperBase.h"
 #include "kelvane.h"
+#include "tests/helperbase/HelperFixture.h"
 #include "tests/support/AllocSeam.h"
 
 namespace {
@@ -91,26 +92,14 @@ class ProbingCallback : public ITavCallback {
   LockProbe* probe_;
 };
 
-class HelperAuditTest : public testing::Test {
+class HelperAuditTest : public HelperFixture<LockProbe> {
  protected:
-  void SetUp() override {
-    live_ = seam::LiveBstrs();
-    ASSERT_EQ(S_OK, LockProbe::CreateInstance(&object_));
-    object_->AddRef();
-  }
-  void TearDown() override {
-    object_->Release();
-    EXPECT_EQ(live_, seam::LiveBstrs());
-  }
   // The trace as a client reads it, up to its first null.
-  std::wstring Trace() {
+  std::wstring TraceToFirstNull() {
     ScopedBstr text;
     EXPECT_EQ(S_OK, object_->GetLastErrorInfo(text.Receive()));
     return text ? std::wstring(text.Get()) : L"<null>";
   }
-
-  long live_ = 0;
-  LockProbe* object_ = nullptr;
 };
 
 BSTR PlainText() { return SysAllocString(L"Busy. "); }
@@ -122,7 +111,7 @@ BSTR TextWithANullInside() { return SysAllocStringLen(L"Busy. \0hidden", 13); }
 TEST_F(HelperAuditTest, TheLocationFollowsAControllerTextThatHoldsANull) {
   ProbingTarget target(object_, TextWithANullInside);
   object_->RecordCommandError(&target, kFile, 254);
-  EXPECT_EQ(L"Busy. KelvaneImpl[254]; ", Trace());
+  EXPECT_EQ(L"Busy. KelvaneImpl[254]; ", TraceToFirstNull());
   EXPECT_EQ(1u, target.refs);
 }
 
@@ -135,7 +124,7 @@ TEST_F(HelperAuditTest, OnlyGetErrorTextRunsUnderTheLock) {
   EXPECT_EQ((std::vector<std::string>{"QueryInterface free", "GetErrorText locked",
                                       "Release free"}),
             target.calls);
-  EXPECT_EQ(L"Busy. KelvaneImpl[429]; ", Trace());
+  EXPECT_EQ(L"Busy. KelvaneImpl[429]; ", TraceToFirstNull());
 
   ProbingCallback callback(object_);
   GUID iid = IID_ITavCallback;
@@ -155,7 +144,7 @@ TEST_F(HelperAuditTest, StoringTheHeldStringItselfAllocatesNothing) {
     EXPECT_FALSE(seam::Disarm());
   }
   EXPECT_EQ(held, object_->StoredText());
-  EXPECT_EQ(L"self", Trace());
+  EXPECT_EQ(L"self", TraceToFirstNull());
 
   // The same through SetLastErrorInfo, with a VARIANT that lends the string.
   VARIANT v;

@@ -8,6 +8,7 @@
 #include "com/ScopedBstr.h"
 #include "helperbase/SmartStruct.h"
 #include "kelvane.h"
+#include "tests/helperbase/HelperFixture.h"
 #include "tests/helperbase/TestHelper.h"
 #include "tests/support/AllocSeam.h"
 
@@ -71,26 +72,7 @@ class Callback : public ITavCallback {
   int queries = 0;
 };
 
-class ErrorTraceTest : public testing::Test {
- protected:
-  void SetUp() override {
-    live_ = seam::LiveBstrs();
-    ASSERT_EQ(S_OK, TestHelper::CreateInstance(&object_));
-    object_->AddRef();
-  }
-  void TearDown() override {
-    object_->Release();
-    EXPECT_EQ(live_, seam::LiveBstrs());
-  }
-  std::wstring Trace() {
-    ScopedBstr text;
-    EXPECT_EQ(S_OK, object_->GetLastErrorInfo(text.Receive()));
-    return text ? std::wstring(text.Get(), text.Length()) : L"<null>";
-  }
-
-  long live_ = 0;
-  TestHelper* object_ = nullptr;
-};
+class ErrorTraceTest : public HelperFixture<TestHelper> {};
 
 TEST_F(ErrorTraceTest, SourceFileName) {
   EXPECT_STREQ("name", TestHelper::SourceFileName("a\\b\\name"));

@@ -6,45 +6,35 @@
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
 #include "com/ScopedVariant.h"
+#include "tests/helperbase/HelperFixture.h"
 #include "tests/helperbase/TestHelper.h"
 #include "tests/support/AllocSeam.h"
 
 namespace {
 
-class LastErrorTextTest : public testing::Test {
+class LastErrorTextTest : public HelperFixture<TestHelper> {
  protected:
   void SetUp() override {
-    live_ = seam::LiveBstrs();
-    ASSERT_EQ(S_OK, TestHelper::CreateInstance(&object_));
-    object_->AddRef();
+    HelperFixture::SetUp();
     helper_ = object_;
   }
   void TearDown() override {
     helper_ = nullptr;
-    object_->Release();
-    EXPECT_EQ(live_, seam::LiveBstrs());
+    HelperFixture::TearDown();
   }
 
-  // The text as GetLastErrorInfo reads it; "<null>" for no text.
-  std::wstring Text() {
-    ScopedBstr text;
-    EXPECT_EQ(S_OK, helper_->GetLastErrorInfo(text.Receive()));
-    return text ? std::wstring(text.Get(), text.Length()) : L"<null>";
-  }
   HRESULT Set(VARIANT v) { return helper_->SetLastErrorInfo(&v); }
 
-  long live_ = 0;
-  TestHelper* object_ = nullptr;
   ITavHelperBase* helper_ = nullptr;
 };
 
-TEST_F(LastErrorTextTest, NewObjectHasNoText) { EXPECT_EQ(L"<null>", Text()); }
+TEST_F(LastErrorTextTest, NewObjectHasNoText) { EXPECT_EQ(L"<null>", Trace()); }
 
 TEST_F(LastErrorTextTest, StringSetsTextAndBothInterfacesReadIt) {
   ScopedVariant v;
   v.SetBstr(SysAllocString(L"abc"));
   EXPECT_EQ(S_OK, Set(v.Get()));
-  EXPECT_EQ(L"abc", Text());
+  EXPECT_EQ(L"abc", Trace());
   ScopedBstr viaBase;
   EXPECT_EQ(S_OK, object_->AsBase()->GetBaseErrorInfo(viaBase.Receive()));
   EXPECT_STREQ(L"abc", viaBase.Get());
@@ -71,7 +61,7 @@ TEST_F(LastErrorTextTest, NonStringTypesEmptyTheTextWithEFail) {
     v.vt = c.vt;
     if (c.vt == (VT_BSTR | VT_BYREF)) v.pbstrVal = &held;
     EXPECT_EQ(E_FAIL, Set(v)) << c.name;
-    EXPECT_EQ(L"", Text()) << c.name;  // zero-length, not null
+    EXPECT_EQ(L"", Trace()) << c.name;  // zero-length, not null
   }
   SysFreeString(held);
 }
@@ -82,7 +72,7 @@ TEST_F(LastErrorTextTest, NullStringLeavesNoText) {
   v.vt = VT_BSTR;
   v.bstrVal = nullptr;
   EXPECT_EQ(S_OK, Set(v));
-  EXPECT_EQ(L"<null>", Text());
+  EXPECT_EQ(L"<null>", Trace());
 }
 
 TEST_F(LastErrorTextTest, TextIsKeptUpToItsFirstNull) {
@@ -92,7 +82,7 @@ TEST_F(LastErrorTextTest, TextIsKeptUpToItsFirstNull) {
   v.vt = VT_BSTR;
   v.bstrVal = embedded.Get();
   EXPECT_EQ(S_OK, Set(v));
-  EXPECT_EQ(L"ab", Text());
+  EXPECT_EQ(L"ab", Trace());
 }
 
 TEST_F(LastErrorTextTest, EachReadIsASeparateCopy) {
@@ -109,7 +99,7 @@ TEST_F(LastErrorTextTest, NullPointersAreRefusedWithoutWriting) {
   EXPECT_EQ(E_POINTER, object_->AsBase()->GetBaseErrorInfo(nullptr));
   ASSERT_EQ(S_OK, object_->SetLastErrorText(L"kept?"));
   EXPECT_EQ(E_FAIL, helper_->SetLastErrorInfo(nullptr));  // the non-string case
-  EXPECT_EQ(L"", Text());
+  EXPECT_EQ(L"", Trace());
 }
 
 TEST_F(LastErrorTextTest, SettingTheStoredStringItselfChangesNothing) {
@@ -117,7 +107,7 @@ TEST_F(LastErrorTextTest, SettingTheStoredStringItselfChangesNothing) {
   ScopedBstr copy;
   ASSERT_EQ(S_OK, helper_->GetLastErrorInfo(copy.Receive()));
   EXPECT_EQ(S_OK, object_->SetLastErrorText(copy.Get()));  // equal text, other pointer
-  EXPECT_EQ(L"self", Text());
+  EXPECT_EQ(L"self", Trace());
 }
 
 TEST_F(LastErrorTextTest, OutOfMemory) {
@@ -126,7 +116,7 @@ TEST_F(LastErrorTextTest, OutOfMemory) {
     seam::ScopedFailure fail(1);  // the copy of the new text
     EXPECT_EQ(E_OUTOFMEMORY, object_->SetLastErrorText(L"new"));
   }
-  EXPECT_EQ(L"<null>", Text());  // the old text is gone, the lock is free
+  EXPECT_EQ(L"<null>", Trace());  // the old text is gone, the lock is free
 
   ASSERT_EQ(S_OK, object_->SetLastErrorText(L"kept"));
   ScopedBstr copy;
@@ -135,7 +125,7 @@ TEST_F(LastErrorTextTest, OutOfMemory) {
     EXPECT_EQ(S_OK, helper_->GetLastErrorInfo(copy.Receive()));
   }
   EXPECT_FALSE(copy);
-  EXPECT_EQ(L"kept", Text());
+  EXPECT_EQ(L"kept", Trace());
 }
 
 TEST_F(LastErrorTextTest, LockCreationFailureFailsTheObject) {
