@@ -23,6 +23,7 @@
 #include "tests/reliability/Random.h"
 #include "tests/reliability/Reliability.h"
 #include "tests/reliability/TraceGrammar.h"
+#include "tests/support/StackCallback.h"
 
 namespace rel {
 namespace {
@@ -90,24 +91,11 @@ struct Expectation {
 
 // A client's callback on one thread. A delivered answer is unpacked at once,
 // through the component, as a client would.
-class LoadCallback : public ITavCallback {
+class LoadCallback : public StackCallback {
  public:
   LoadCallback(IKelvane* kelvane, Tally& tally, const TraceGrammar& grammar)
       : kelvane_(kelvane), tally_(tally), grammar_(grammar) {}
   Expectation expect;
-  LONG Refs() const { return refs_; }
-
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_ITavCallback))
-      return E_NOINTERFACE;
-    *ppv = static_cast<ITavCallback*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  STDMETHOD_(ULONG, Release)() override { return static_cast<ULONG>(InterlockedDecrement(&refs_)); }
 
   STDMETHOD(OnResult)(TavOutParams* r) override {
     ++tally_.callbacks;
@@ -139,7 +127,6 @@ class LoadCallback : public ITavCallback {
   }
 
  private:
-  volatile LONG refs_ = 1;
   IKelvane* kelvane_;
   Tally& tally_;
   const TraceGrammar& grammar_;

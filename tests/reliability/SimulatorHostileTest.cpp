@@ -22,6 +22,7 @@
 #include "tests/reliability/Reliability.h"
 #include "tests/reliability/TraceGrammar.h"
 #include "tests/support/DebugOutputCapture.h"
+#include "tests/support/StackCallback.h"
 
 namespace rel {
 namespace {
@@ -95,7 +96,7 @@ class LoadedSimulator {
 };
 
 // A client's callback that may be called on the simulator's worker thread.
-class ThreadSafeCallback : public ITavCallback {
+class ThreadSafeCallback : public StackCallback {
  public:
   struct Delivery {
     HRESULT status;
@@ -105,17 +106,6 @@ class ThreadSafeCallback : public ITavCallback {
   };
   std::function<void()> hook;  // runs after recording, outside the lock
 
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_ITavCallback))
-      return E_NOINTERFACE;
-    *ppv = static_cast<ITavCallback*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  STDMETHOD_(ULONG, Release)() override { return static_cast<ULONG>(InterlockedDecrement(&refs_)); }
   STDMETHOD(OnResult)(TavOutParams* r) override {
     {
       std::lock_guard<std::mutex> hold(mutex_);
@@ -130,13 +120,11 @@ class ThreadSafeCallback : public ITavCallback {
     std::lock_guard<std::mutex> hold(mutex_);
     return deliveries_;
   }
-  LONG Refs() const { return refs_; }
   TavInParams Request(unsigned long userDef) {
     return TavInParams{const_cast<GUID*>(&IID_ITavCallback), this, Async, 0, userDef, 0, 0};
   }
 
  private:
-  volatile LONG refs_ = 1;
   std::mutex mutex_;
   std::vector<Delivery> deliveries_;
 };

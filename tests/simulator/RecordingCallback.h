@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelvane.h"
+#include "tests/support/StackCallback.h"
 
 struct Delivery {
   HRESULT status;
@@ -19,19 +20,8 @@ struct Delivery {
   DWORD thread;
 };
 
-class RecordingCallback : public ITavCallback {
+class RecordingCallback : public StackCallback {
  public:
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    *ppv = nullptr;
-    if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_ITavCallback)) {
-      return E_NOINTERFACE;
-    }
-    *ppv = static_cast<ITavCallback*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  STDMETHOD_(ULONG, Release)() override { return static_cast<ULONG>(InterlockedDecrement(&refs_)); }
   STDMETHOD(OnResult)(TavOutParams* result) override {
     Delivery d{result->status, result->data.vt, L"", result->userDef, result->reserved,
                GetCurrentThreadId()};
@@ -57,12 +47,10 @@ class RecordingCallback : public ITavCallback {
     ReleaseSRWLockShared(&lock_);
     return copy;
   }
-  LONG Refs() const { return refs_; }
 
   std::function<void()> hook;
 
  private:
-  volatile LONG refs_ = 1;
   SRWLOCK lock_ = SRWLOCK_INIT;
   std::vector<Delivery> deliveries_;
 };

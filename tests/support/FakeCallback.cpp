@@ -2,13 +2,7 @@
 
 STDMETHODIMP FakeCallback::QueryInterface(REFIID iid, void** ppv) {
   ++queries_;
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_ITavCallback))
-    return E_NOINTERFACE;
-  *ppv = static_cast<ITavCallback*>(this);
-  AddRef();
-  return S_OK;
+  return StackCallback::QueryInterface(iid, ppv);
 }
 
 STDMETHODIMP FakeCallback::OnResult(TavOutParams* result) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kelvane.h"
+#include "tests/support/StackCallback.h"
 
 struct CallbackResult {
   HRESULT status;
@@ -23,11 +24,9 @@ struct CallbackResult {
   unsigned long reserved;
 };
 
-class FakeCallback : public ITavCallback {
+class FakeCallback : public StackCallback {
  public:
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override;
-  STDMETHOD_(ULONG, AddRef)() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  STDMETHOD_(ULONG, Release)() override { return static_cast<ULONG>(InterlockedDecrement(&refs_)); }
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override;  // counted, then answered
   STDMETHOD(OnResult)(TavOutParams* result) override;
 
   // A request naming this callback through ITavCallback's identifier.
@@ -35,13 +34,11 @@ class FakeCallback : public ITavCallback {
 
   int Calls() const { return static_cast<int>(results_.size()); }
   const std::vector<CallbackResult>& Results() const { return results_; }
-  LONG Refs() const { return refs_; }  // 1 unless someone kept or dropped one
   int Queries() const { return queries_; }
 
   HRESULT onResultReturns = S_OK;  // what OnResult answers (it must not matter)
 
  private:
-  volatile LONG refs_ = 1;
   int queries_ = 0;
   std::vector<CallbackResult> results_;
 };
