@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "tests/support/ProcessClassFactory.h"
+
 namespace rel {
 
 namespace {
@@ -205,26 +207,15 @@ class Binder : public LoadObject, public ITavUrlBinder {
   }
 };
 
-class Factory final : public IClassFactory {
+class Factory final : public ProcessClassFactory {
  public:
   Factory(LoadController& owner, int kind) : owner_(owner), kind_(kind) {}
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_IClassFactory))
-      return E_NOINTERFACE;
-    *ppv = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return 2; }
-  STDMETHOD_(ULONG, Release)() override { return 1; }
   STDMETHOD(CreateInstance)(IUnknown* outer, REFIID iid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
     return owner_.Make(kind_)->Identity()->QueryInterface(iid, ppv);
   }
-  STDMETHOD(LockServer)(BOOL) override { return S_OK; }
 
  private:
   LoadController& owner_;

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "tests/support/AllocSeam.h"
+#include "tests/support/ProcessClassFactory.h"
 
 namespace {
 
@@ -206,22 +207,12 @@ class FakeBinder : public FakeObject, public ITavUrlBinder {
 
 }  // namespace
 
-// A class object registered for the process; its count is not the test's
-// concern, so it never deletes itself.
-class FakeFactory final : public IClassFactory {
+// Makes the fake's objects of one kind, or fails with the result the test set,
+// and logs which.
+class FakeFactory final : public ProcessClassFactory {
  public:
   FakeFactory(FakeController& owner, FakeKind kind, const HRESULT& result, const wchar_t* name)
       : owner_(owner), kind_(kind), result_(result), name_(name) {}
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_IClassFactory))
-      return E_NOINTERFACE;
-    *ppv = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return 2; }
-  STDMETHOD_(ULONG, Release)() override { return 1; }
   STDMETHOD(CreateInstance)(IUnknown* outer, REFIID iid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
@@ -233,7 +224,6 @@ class FakeFactory final : public IClassFactory {
     owner_.Log(std::wstring(name_) + L" created");
     return owner_.Make(kind_)->Identity()->QueryInterface(iid, ppv);
   }
-  STDMETHOD(LockServer)(BOOL) override { return S_OK; }
 
  private:
   FakeController& owner_;
