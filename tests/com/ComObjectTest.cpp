@@ -7,6 +7,7 @@
 #include "com/ComObjectRoot.h"
 #include "kelvane.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/CountingOuter.h"
 
 namespace {
 
@@ -38,25 +39,6 @@ class CTiny : public CComObjectRootEx<CComMultiThreadModel>,
     return S_OK;
   }
   STDMETHOD(OnResult)(TavOutParams*) override { return S_OK; }
-};
-
-// An outer object that decides every QueryInterface itself and counts calls.
-class Outer : public IUnknown {
- public:
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    ++queries;
-    *ppv = nullptr;
-    if (InlineIsEqualGUID(iid, IID_IUnknown)) {
-      *ppv = this;
-      AddRef();
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
-  STDMETHOD_(ULONG, Release)() override { return --refs; }
-  int queries = 0;
-  ULONG refs = 1;
 };
 
 class ComObjectTest : public testing::Test {
@@ -121,7 +103,7 @@ TEST_F(ComObjectTest, StandaloneCreationFailuresLeaveNothing) {
 }
 
 TEST_F(ComObjectTest, AggregatedInnerUnknownAndForwarding) {
-  Outer outer;
+  CountingOuter outer;
   IUnknown* inner = nullptr;
   ASSERT_EQ(S_OK, CTiny::CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&inner)));
   EXPECT_EQ(lockBefore_ + 1, _Module.GetLockCount());
@@ -151,7 +133,7 @@ TEST_F(ComObjectTest, AggregatedInnerUnknownAndForwarding) {
 }
 
 TEST_F(ComObjectTest, AggregatedCreationFailures) {
-  Outer outer;
+  CountingOuter outer;
   void* p = reinterpret_cast<void*>(1);
   // Only the inner unknown may be asked for, also for an interface the class has.
   for (const IID* iid : {&IID_IKelvane, &IID_ITavErrorSource}) {

@@ -35,7 +35,7 @@ TEST_F(ClassObjectTest, OnlyItsOwnClassIsAvailable) {
 
 TEST_F(ClassObjectTest, CreateInstanceChecksItsArguments) {
   ComPtr<IClassFactory> factory = Factory();
-  TestOuter outer;
+  CountingOuter outer;
   EXPECT_EQ(E_POINTER, factory->CreateInstance(nullptr, IID_IKelvane, nullptr));
   EXPECT_EQ(E_POINTER, factory->CreateInstance(&outer, IID_IUnknown, nullptr));
   void* p = reinterpret_cast<void*>(1);
@@ -59,7 +59,7 @@ TEST_F(ClassObjectTest, RunningOutOfMemoryIsAResultAndAskedForAgain) {
   // An object's are its helper base's lock, then its root's critical section;
   // standalone or aggregated, nothing remains.
   ComPtr<IClassFactory> factory = Factory();
-  TestOuter outer;
+  CountingOuter outer;
   for (IUnknown* outerUnknown : {static_cast<IUnknown*>(nullptr), static_cast<IUnknown*>(&outer)}) {
     for (long k = 1; k <= 2; ++k) {
       p = reinterpret_cast<void*>(1);

@@ -58,7 +58,7 @@ TEST_F(IdentityTest, CountsStartAtOneAndTheLastReleaseDestroys) {
 }
 
 TEST_F(IdentityTest, TheInnerUnknownOfAnAggregate) {
-  TestOuter outer;
+  CountingOuter outer;
   IUnknown* inner = nullptr;
   ASSERT_EQ(S_OK, Factory()->CreateInstance(&outer, IID_IUnknown,
                                             reinterpret_cast<void**>(&inner)));

@@ -45,7 +45,7 @@ TEST_F(LifetimeTest, TheLastReleaseGivesTheConnectionBackOnce) {
 }
 
 TEST_F(LifetimeTest, AnAggregatedObjectDoesTheSame) {
-  TestOuter outer;
+  CountingOuter outer;
   ComPtr<IUnknown> inner;
   ASSERT_EQ(S_OK, Factory()->CreateInstance(&outer, IID_IUnknown, inner.ReceiveVoid()));
   ComPtr<IKelvane> kelvane;

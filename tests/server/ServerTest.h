@@ -6,6 +6,7 @@
 #include "com/ComPtr.h"
 #include "kelvane.h"
 #include "tests/server/LoadedServer.h"
+#include "tests/support/CountingOuter.h"
 
 class ServerTest : public testing::Test {
  protected:
@@ -30,31 +31,4 @@ class ServerTest : public testing::Test {
   }
 
   LoadedServer server_;
-};
-
-// An outer object that decides every QueryInterface itself and counts its
-// references and the queries that reach it.
-class TestOuter : public IUnknown {
- public:
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    ++queries;
-    *ppv = nullptr;
-    if (InlineIsEqualGUID(iid, IID_IUnknown)) {
-      *ppv = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    if (InlineIsEqualGUID(iid, IID_ITavHelperBase) && answerHelperBase) {
-      *ppv = answerHelperBase;
-      answerHelperBase->AddRef();
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
-  STDMETHOD_(ULONG, Release)() override { return --refs; }
-
-  int queries = 0;
-  ULONG refs = 1;
-  IUnknown* answerHelperBase = nullptr;  // what it answers for ITavHelperBase
 };

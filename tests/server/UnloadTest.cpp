@@ -46,7 +46,7 @@ TEST_F(UnloadTest, LockServerHoldsItUntilGivenBack) {
 TEST_F(UnloadTest, ALivingObjectHoldsIt) {
   ComPtr<IKelvane> standalone = Create<IKelvane>(IID_IKelvane);
   ASSERT_TRUE(standalone);
-  TestOuter outer;
+  CountingOuter outer;
   ComPtr<IUnknown> inner;
   ASSERT_EQ(S_OK, Factory()->CreateInstance(&outer, IID_IUnknown, inner.ReceiveVoid()));
   EXPECT_EQ(S_FALSE, server_.CanUnloadNow());  // no class object reference left
@@ -58,7 +58,7 @@ TEST_F(UnloadTest, ALivingObjectHoldsIt) {
 
 TEST_F(UnloadTest, AFailedCreationLeavesNothingBehind) {
   ComPtr<IClassFactory> factory = Factory();
-  TestOuter outer;
+  CountingOuter outer;
   void* p = reinterpret_cast<void*>(1);
   EXPECT_EQ(E_NOINTERFACE, factory->CreateInstance(nullptr, IID_IDispatch, &p));
   EXPECT_EQ(nullptr, p);
