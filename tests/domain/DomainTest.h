@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
@@ -23,6 +24,18 @@ inline VARIANT TextVariant(BSTR text) {
   v.vt = VT_BSTR;
   v.bstrVal = text;
   return v;
+}
+
+// VARIANTs that hold no string of their own: a number, nothing, a null
+// string, and a string by reference to `*byRef`.
+inline std::vector<VARIANT> NotOwnStrings(BSTR* byRef) {
+  VARIANT i4{}, empty{}, nullText{}, refText{};
+  i4.vt = VT_I4;
+  i4.lVal = 5;
+  nullText.vt = VT_BSTR;
+  refText.vt = VT_BSTR | VT_BYREF;
+  refText.pbstrVal = byRef;
+  return {i4, empty, nullText, refText};
 }
 
 inline ComPtr<IKelvane> NewKelvane() {

@@ -171,13 +171,7 @@ TEST_F(TypeCountTest, UnpackTakesOnlyANonNullString) {
   InitOk();
   ScopedBstr seven = MakeBstr(L"7");
   BSTR byRef = seven.Get();
-  VARIANT i4{}, empty{}, nullText{}, refText{};
-  i4.vt = VT_I4;
-  i4.lVal = 5;
-  nullText.vt = VT_BSTR;
-  refText.vt = VT_BSTR | VT_BYREF;
-  refText.pbstrVal = &byRef;
-  for (const VARIANT& v : {i4, empty, nullText, refText}) {
+  for (const VARIANT& v : NotOwnStrings(&byRef)) {
     SCOPED_TRACE(v.vt);
     long count = kUnwritten;
     EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(v, &count));
@@ -185,8 +179,9 @@ TEST_F(TypeCountTest, UnpackTakesOnlyANonNullString) {
     EXPECT_EQ(L"CKelvane::UnpackNoOfTypes. Empty VARIANT:KelvaneImpl[293]; ", Trace());
   }
   // The caller's VARIANT is neither changed nor freed.
-  EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(TextVariant(seven.Get()), &i4.lVal));
-  EXPECT_EQ(7, i4.lVal);
+  long count = kUnwritten;
+  EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(TextVariant(seven.Get()), &count));
+  EXPECT_EQ(7, count);
   EXPECT_EQ(L"7", std::wstring(seven.Get()));
 }
 

@@ -101,13 +101,7 @@ TEST_F(TypeNamesUnpackTest, TakesOnlyANonNullString) {
   InitOk();
   ScopedBstr text = MakeBstr(L"A\t");
   BSTR byRef = text.Get();
-  VARIANT i4{}, empty{}, nullText{}, refText{};
-  i4.vt = VT_I4;
-  i4.lVal = 5;
-  nullText.vt = VT_BSTR;
-  refText.vt = VT_BSTR | VT_BYREF;
-  refText.pbstrVal = &byRef;
-  for (const VARIANT& v : {i4, empty, nullText, refText}) {
+  for (const VARIANT& v : NotOwnStrings(&byRef)) {
     SCOPED_TRACE(v.vt);
     TavRetrievalParams params = RetrieveAll();
     IEnumTypeNames* e = kUntouchedEnum;
