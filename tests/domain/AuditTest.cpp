@@ -53,14 +53,14 @@ TEST_F(DomainAuditTest, ACountIsWrittenInDigitsZeroToNine) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
     ScopedBstr text = MakeBstr(c.text);
     long count = -1;
-    EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(TextVariant(text.Get()), &count));
+    EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(LentBstr(text.Get()), &count));
     EXPECT_EQ(c.count, count);
   }
   for (const wchar_t* bad : {L"\u0663", L"\uff17", L"-\u0663", L" \uff11\uff12", L"\u00b2"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(bad)));
     ScopedBstr text = MakeBstr(bad);
     long count = -1;
-    EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(TextVariant(text.Get()), &count));
+    EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(LentBstr(text.Get()), &count));
     EXPECT_EQ(-1, count);
     EXPECT_EQ(L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; ", Trace());
   }

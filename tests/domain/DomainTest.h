@@ -13,18 +13,7 @@
 #include "kelvane.h"
 #include "tests/support/FakeCallback.h"
 #include "tests/support/FakeController.h"
-
-inline ScopedBstr MakeBstr(const std::wstring& text) {
-  return ScopedBstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
-}
-
-// A VARIANT that lends `text` without owning it: the caller keeps the string.
-inline VARIANT TextVariant(BSTR text) {
-  VARIANT v;
-  v.vt = VT_BSTR;
-  v.bstrVal = text;
-  return v;
-}
+#include "tests/support/KelvaneClient.h"
 
 // VARIANTs that hold no string of their own: a number, nothing, a null
 // string, and a string by reference to `*byRef`.
@@ -36,12 +25,6 @@ inline std::vector<VARIANT> NotOwnStrings(BSTR* byRef) {
   refText.vt = VT_BSTR | VT_BYREF;
   refText.pbstrVal = byRef;
   return {i4, empty, nullText, refText};
-}
-
-inline ComPtr<IKelvane> NewKelvane() {
-  ComPtr<IKelvane> kelvane;
-  EXPECT_EQ(S_OK, CKelvane::CreateInstance(nullptr, IID_IKelvane, kelvane.ReceiveVoid()));
-  return kelvane;
 }
 
 // The trace as a client reads it; L"<null>" when there is none.
@@ -93,7 +76,7 @@ class DomainTest : public testing::Test {
     ComPtr<ITavHelperBase> helper;
     ASSERT_EQ(S_OK, kelvane_->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
     ScopedBstr value = MakeBstr(text);
-    VARIANT v = TextVariant(value.Get());
+    VARIANT v = LentBstr(value.Get());
     ASSERT_EQ(S_OK, helper->SetLastErrorInfo(&v));
   }
   // The URL that the last command carried: the stored URL.

@@ -150,7 +150,7 @@ TEST_F(TypeCountTest, UnpackReadsTheCountAsPercentD) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
     ScopedBstr text = MakeBstr(c.text);
     long count = kUnwritten;
-    EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(TextVariant(text.Get()), &count));
+    EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(LentBstr(text.Get()), &count));
     EXPECT_EQ(c.count, count);
   }
   EXPECT_EQ(L"<null>", Trace());
@@ -161,7 +161,7 @@ TEST_F(TypeCountTest, UnpackReadsTheCountAsPercentD) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(bad)));
     ScopedBstr text = MakeBstr(bad);
     long count = kUnwritten;
-    EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(TextVariant(text.Get()), &count));
+    EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(LentBstr(text.Get()), &count));
     EXPECT_EQ(kUnwritten, count);
     EXPECT_EQ(L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; ", Trace());
   }
@@ -180,7 +180,7 @@ TEST_F(TypeCountTest, UnpackTakesOnlyANonNullString) {
   }
   // The caller's VARIANT is neither changed nor freed.
   long count = kUnwritten;
-  EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(TextVariant(seven.Get()), &count));
+  EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(LentBstr(seven.Get()), &count));
   EXPECT_EQ(7, count);
   EXPECT_EQ(L"7", std::wstring(seven.Get()));
 }
@@ -188,12 +188,12 @@ TEST_F(TypeCountTest, UnpackTakesOnlyANonNullString) {
 TEST_F(TypeCountTest, UnpackChecksInitialisedBeforeThePointer) {
   ScopedBstr seven = MakeBstr(L"7");
   long count = kUnwritten;
-  EXPECT_EQ(E_ABORT, kelvane_->UnpackNoOfTypes(TextVariant(seven.Get()), &count));
+  EXPECT_EQ(E_ABORT, kelvane_->UnpackNoOfTypes(LentBstr(seven.Get()), &count));
   EXPECT_EQ(L"UnpackNoOfTypes. Helper used before initialized:KelvaneImpl[283]; ", Trace());
-  EXPECT_EQ(E_ABORT, kelvane_->UnpackNoOfTypes(TextVariant(seven.Get()), nullptr));
+  EXPECT_EQ(E_ABORT, kelvane_->UnpackNoOfTypes(LentBstr(seven.Get()), nullptr));
   EXPECT_EQ(kUnwritten, count);
   InitOk();
-  EXPECT_EQ(E_POINTER, kelvane_->UnpackNoOfTypes(TextVariant(seven.Get()), nullptr));
+  EXPECT_EQ(E_POINTER, kelvane_->UnpackNoOfTypes(LentBstr(seven.Get()), nullptr));
   EXPECT_EQ(L":KelvaneImpl[288]; ", Trace());
 }
 

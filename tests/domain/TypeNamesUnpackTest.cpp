@@ -40,7 +40,7 @@ TEST_F(TypeNamesUnpackTest, SplitsTheListAtEachTab) {
     ScopedBstr list = MakeBstr(c.list);
     TavRetrievalParams params = RetrieveAll();
     ComPtr<IEnumTypeNames> e;
-    EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, e.Receive()));
+    EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, e.Receive()));
     ASSERT_TRUE(e);
     EXPECT_EQ(c.names, AllNames(e.Get()));
     EXPECT_EQ(c.names.size(), params.mark);
@@ -58,7 +58,7 @@ TEST_F(TypeNamesUnpackTest, TheEnumeratorOutlivesTheComponent) {
   ScopedBstr list = MakeBstr(L"A\tB\tC\t");
   TavRetrievalParams params = RetrieveAll();
   ComPtr<IEnumTypeNames> e;
-  ASSERT_EQ(S_OK, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, e.Receive()));
+  ASSERT_EQ(S_OK, kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, e.Receive()));
   const LONG locks = _Module.GetLockCount();
   kelvane_.Reset();
   EXPECT_EQ(locks - 1,
@@ -77,11 +77,11 @@ TEST_F(TypeNamesUnpackTest, RefusesMissingPointersBeforeTheInitialisedCheck) {
     if (initialised) InitOk();
     TavRetrievalParams params = RetrieveAll();
     IEnumTypeNames* e = kUntouchedEnum;
-    EXPECT_EQ(E_POINTER, kelvane_->UnpackTypeNames(TextVariant(list.Get()), nullptr, &e));
+    EXPECT_EQ(E_POINTER, kelvane_->UnpackTypeNames(LentBstr(list.Get()), nullptr, &e));
     EXPECT_EQ(kUntouchedEnum, e);
     EXPECT_EQ(L":KelvaneImpl[133]; ", Trace());
     SetTrace(L"");
-    EXPECT_EQ(E_POINTER, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, nullptr));
+    EXPECT_EQ(E_POINTER, kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, nullptr));
     ExpectUnwritten(params);
     EXPECT_EQ(L":KelvaneImpl[133]; ", Trace());
   }
@@ -91,7 +91,7 @@ TEST_F(TypeNamesUnpackTest, RefusesUseBeforeInit) {
   ScopedBstr list = MakeBstr(L"A\t");
   TavRetrievalParams params = RetrieveAll();
   IEnumTypeNames* e = kUntouchedEnum;
-  EXPECT_EQ(E_ABORT, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, &e));
+  EXPECT_EQ(E_ABORT, kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, &e));
   EXPECT_EQ(nullptr, e);
   ExpectUnwritten(params);
   EXPECT_EQ(L"UnpackTypeNames. Helper used before initialized:KelvaneImpl[139]; ", Trace());
@@ -133,7 +133,7 @@ TEST_F(TypeNamesUnpackTest, EveryOutOfMemoryPathLeavesNothing) {
     TavRetrievalParams params = RetrieveAll();
     IEnumTypeNames* e = kUntouchedEnum;
     seam::FailAt(k);
-    const HRESULT hr = kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, &e);
+    const HRESULT hr = kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, &e);
     EXPECT_TRUE(seam::Disarm());
     EXPECT_EQ(E_OUTOFMEMORY, hr);
     EXPECT_EQ(nullptr, e);
@@ -148,7 +148,7 @@ TEST_F(TypeNamesUnpackTest, EveryOutOfMemoryPathLeavesNothing) {
   TavRetrievalParams params = RetrieveAll();
   ComPtr<IEnumTypeNames> e;
   seam::FailAt(7);
-  EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(TextVariant(list.Get()), &params, e.Receive()));
+  EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, e.Receive()));
   EXPECT_FALSE(seam::Disarm());
   EXPECT_EQ((Names{L"A", L"", L"C"}), AllNames(e.Get()));
 }

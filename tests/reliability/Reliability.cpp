@@ -20,24 +20,6 @@ struct TraceLockAccess : CTavObjectBase {
 
 }  // namespace
 
-ScopedBstr MakeBstr(const std::wstring& text) {
-  return ScopedBstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
-}
-
-VARIANT LentBstr(BSTR b) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = b;
-  return v;
-}
-
-ComPtr<IKelvane> NewKelvane() {
-  ComPtr<IKelvane> kelvane;
-  EXPECT_EQ(S_OK, CKelvane::CreateInstance(nullptr, IID_IKelvane, kelvane.ReceiveVoid()));
-  return kelvane;
-}
-
 Trace TraceOf(IUnknown* object) {
   ComPtr<ITavHelperBase> helper;
   EXPECT_EQ(S_OK, object->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));

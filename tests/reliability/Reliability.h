@@ -1,7 +1,7 @@
 #pragma once
-// Small helpers shared by the reliability tests: strings, the component made
-// the way a client gets one, its trace and trace lock, packed name lists and
-// enumerator readers that free what they fetch.
+// Small helpers shared by the reliability tests: besides the client's strings
+// and component (KelvaneClient.h), its trace and trace lock, packed name lists
+// and enumerator readers that free what they fetch.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -12,19 +12,13 @@
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
 #include "kelvane.h"
+#include "tests/support/KelvaneClient.h"
 
 namespace rel {
 
 typedef std::vector<std::wstring> Names;
 typedef std::optional<std::wstring> Trace;  // nullopt: no text at all
 
-// A BSTR holding exactly `text`, embedded nulls included.
-ScopedBstr MakeBstr(const std::wstring& text);
-// A VT_BSTR VARIANT that lends `b` (the caller keeps ownership).
-VARIANT LentBstr(BSTR b);
-
-// A standalone component, through its creation function.
-ComPtr<IKelvane> NewKelvane();
 // The trace as a client reads it.
 Trace TraceOf(IUnknown* object);
 std::wstring Show(const Trace& trace);  // for messages: "<null>" or the text
