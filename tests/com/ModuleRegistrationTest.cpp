@@ -90,6 +90,14 @@ TEST_F(ModuleRegistrationTest, TheFirstFailureIsReturnedAtOnce) {
   EXPECT_EQ(L"unscript(categories off) ", g_log);  // categories first, and not undone
 }
 
+TEST_F(ModuleRegistrationTest, UnregisteringWithoutCategoriesStillRemovesTheRest) {
+  // A class whose categories were never written (or are already gone) is
+  // unregistered as far as it goes: the script still runs.
+  ASSERT_FALSE(Exists(kClassKey));
+  EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, module_.UnregisterServer());
+  EXPECT_EQ(L"unscript(categories off) ", g_log);
+}
+
 TEST_F(ModuleRegistrationTest, AMissingRegistryResourceIsTheSystemsError) {
   // This program has no resources at all.
   EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_RESOURCE_DATA_NOT_FOUND),
