@@ -23,7 +23,6 @@ else
   results=${KELVANE_BENCH_RESULTS:-bench/results}
 fi
 
-bash scripts/bootstrap.sh "$build"
 if ! command -v gnuplot >/dev/null; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "bench: gnuplot is missing; run as root to install it" >&2
@@ -33,15 +32,10 @@ if ! command -v gnuplot >/dev/null; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends gnuplot-nox >/dev/null
 fi
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target kelvane-bench
+bash scripts/build.sh "$build" kelvane-bench
 
-export WINEPREFIX WINEDEBUG=-all
-WINEPREFIX=$(cd "$build" && pwd)/wineprefix
-wineserver -p 2>/dev/null || true  # already running for this prefix: use it
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-trap 'wineserver -k 2>/dev/null || true' EXIT
+source scripts/wine-prefix.sh
+wine_prefix_up "$build/wineprefix"
 
 mkdir -p "$results"
 {

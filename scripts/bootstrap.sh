@@ -29,12 +29,8 @@ if ((${#missing[@]})); then
 fi
 
 # The project's own Wine prefix: tests never touch the user's ~/.wine.
+source "$(dirname "$0")/wine-prefix.sh"
 mkdir -p "$build_dir"
-export WINEPREFIX
-WINEPREFIX=$(cd "$build_dir" && pwd)/wineprefix
-export WINEDEBUG=-all
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
-echo "bootstrap: ready (WINEPREFIX=$WINEPREFIX)"
+prefix=$(cd "$build_dir" && pwd)/wineprefix
+wine_prefix_make "$prefix"
+echo "bootstrap: ready (WINEPREFIX=$prefix)"

@@ -5,15 +5,8 @@
 set -euo pipefail
 exe=$1 kelvane_dll=$2 tavsim_dll=$3 prefix=$4 expected=$5 work=$6
 
-export WINEPREFIX=$prefix WINEDEBUG=-all
-mkdir -p "$prefix"
-if [ ! -f "$prefix/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
-wineserver -p 2>/dev/null || true  # one persistent server for the run, unless one is up already
-trap 'wineserver -k 2>/dev/null || true' EXIT
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+wine_prefix_up "$prefix"
 
 rm -rf "$work"
 mkdir -p "$work/storage"

@@ -16,14 +16,8 @@ data=$(cd "$install/bin/tavsim-data" && find . | sort | tr '\n' ' ')
 want=". ./demo ./demo/Axes ./demo/Programs ./demo/Signals ./demo/Spare "
 [ "$data" = "$want" ] || { echo "FAIL: installed bin/tavsim-data holds $data"; exit 1; }
 
-export WINEPREFIX=$prefix WINEDEBUG=-all
-mkdir -p "$prefix"
-if [ ! -f "$prefix/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
-wineserver -p 2>/dev/null || true
-trap 'wineserver -k 2>/dev/null || true' EXIT
+source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+wine_prefix_up "$prefix"
 unset TAVSIM_DATA TAVSIM_STORAGE
 for dll in kelvane.dll tavsim.dll; do
   wine regsvr32 /s "$(winepath -w "$install/bin/$dll")" || { echo "FAIL: regsvr32 $dll"; exit 1; }

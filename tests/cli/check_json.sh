@@ -7,14 +7,8 @@
 set -euo pipefail
 exe=$1 kelvane_dll=$2 tavsim_dll=$3 prefix=$4 work=$5 decoder=$6
 
-export WINEPREFIX=$prefix WINEDEBUG=-all
-if [ ! -f "$prefix/system.reg" ]; then
-  wineboot -i </dev/null >/dev/null 2>&1 || true
-  wineserver -w
-fi
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+wine_prefix_up "$prefix"
 for dll in "$kelvane_dll" "$tavsim_dll"; do wine regsvr32 /s "$(winepath -w "$dll")"; done
 
 rm -rf "$work"

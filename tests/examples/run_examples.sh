@@ -5,14 +5,8 @@
 set -euo pipefail
 prefix=$1 kelvane_dll=$2 tavsim_dll=$3 examples=$4 expected=$5
 
-export WINEPREFIX=$prefix WINEDEBUG=-all
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i </dev/null >/dev/null 2>&1 || true
-  wineserver -w
-fi
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+wine_prefix_up "$prefix"
 
 wine regsvr32 /s "$(winepath -w "$kelvane_dll")"
 wine regsvr32 /s "$(winepath -w "$tavsim_dll")"

@@ -25,14 +25,8 @@ done
 echo "module: four exports with ordinals 1-4, system imports only"
 
 # --- registration in the tests' own prefix
-export WINEPREFIX=$prefix WINEDEBUG=-all
-mkdir -p "$prefix"
-if [ ! -f "$prefix/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
-wineserver -p 2>/dev/null || true  # one persistent server for the run, unless one is up already
-trap 'wineserver -k 2>/dev/null || true' EXIT
+source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+wine_prefix_up "$prefix"
 unset TAVSIM_DATA TAVSIM_STORAGE
 windll=$(winepath -w "$dll")
 
