@@ -1,0 +1,80 @@
+// The kernel-handle owner closes exactly what it holds, once; the SRW lock
+// guards hold and give back their lock.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+#include "com/ScopedHandle.h"
+#include "com/SrwLock.h"
+
+namespace {
+
+// Whether `handle` still names an open kernel object of this process.
+bool IsOpen(HANDLE handle) {
+  DWORD flags = 0;
+  return GetHandleInformation(handle, &flags) != FALSE;
+}
+
+TEST(ScopedHandleTest, ClosesWhatItOwnsOnceAndTreatsBothEmptyValuesAsEmpty) {
+  HANDLE raw = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(raw);
+  {
+    ScopedHandle a(raw);
+    EXPECT_TRUE(a.Valid());
+    ScopedHandle b(std::move(a));
+    EXPECT_FALSE(a.Valid());
+    EXPECT_EQ(raw, b.Get());
+    EXPECT_TRUE(IsOpen(raw));
+  }
+  EXPECT_FALSE(IsOpen(raw)) << "closed when its owner went";
+
+  ScopedHandle invalid(INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(invalid.Valid());
+  EXPECT_TRUE(invalid.Close()) << "nothing to close is no failure";
+
+  HANDLE kept = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ScopedHandle owner(kept);
+  EXPECT_EQ(kept, owner.Release());
+  EXPECT_FALSE(owner.Valid());
+  EXPECT_TRUE(IsOpen(kept)) << "released, not closed";
+  owner.Reset(kept);
+  EXPECT_TRUE(owner.Close());
+  EXPECT_FALSE(IsOpen(kept));
+  EXPECT_FALSE(owner.Valid());
+}
+
+TEST(ScopedFindHandleTest, HoldsASearchAndTakesAFailedSearchAsEmpty) {
+  WIN32_FIND_DATAW found;
+  wchar_t folder[MAX_PATH + 1];
+  ASSERT_TRUE(GetTempPathW(MAX_PATH + 1, folder));
+  std::wstring pattern = std::wstring(folder) + L"*";
+  HANDLE raw = FindFirstFileW(pattern.c_str(), &found);
+  ASSERT_NE(INVALID_HANDLE_VALUE, raw);
+  {
+    ScopedFindHandle search(raw);
+    EXPECT_TRUE(search.Valid());
+    EXPECT_EQ(raw, search.Get());
+  }
+  ScopedFindHandle none(FindFirstFileW(L"Z:\\no-such-folder-anywhere\\*", &found));
+  EXPECT_FALSE(none.Valid());
+}
+
+TEST(SrwLockTest, GuardsHoldTheirLockForTheirScope) {
+  SRWLOCK lock = SRWLOCK_INIT;
+  {
+    ExclusiveSrwLock hold(&lock);
+    EXPECT_FALSE(TryAcquireSRWLockShared(&lock));
+  }
+  {
+    SharedSrwLock hold(&lock);
+    EXPECT_FALSE(TryAcquireSRWLockExclusive(&lock));
+    ASSERT_TRUE(TryAcquireSRWLockShared(&lock)) << "readers share it";
+    ReleaseSRWLockShared(&lock);
+  }
+  ASSERT_TRUE(TryAcquireSRWLockExclusive(&lock)) << "given back";
+  ReleaseSRWLockExclusive(&lock);
+}
+
+}  // namespace
