@@ -1,6 +1,7 @@
 #include "simulator/TypeList.h"
 
 #include <climits>
+#include <cstring>
 
 #include "simulator/Failure.h"
 
@@ -63,8 +64,16 @@ HRESULT ParseTypeNames(const char* bytes, size_t size, const wchar_t* source, Ty
 }
 
 HRESULT EncodeTypeNames(const TypeList& list, Bytes* out) {
+  // The reader drops one byte-order mark at the start, so one always goes
+  // first: a first name that itself starts with U+FEFF keeps it.
+  static const char kBom[] = "\xEF\xBB\xBF";
+  const size_t bom = sizeof(kBom) - 1;
   const size_t length = list.packed.Length();
-  if (length == 0) return out->Allocate(0) ? S_OK : E_OUTOFMEMORY;
+  if (length == 0) {
+    if (!out->Allocate(bom)) return E_OUTOFMEMORY;
+    std::memcpy(out->Data(), kBom, bom);
+    return S_OK;
+  }
   if (length > INT_MAX / 4) return E_OUTOFMEMORY;
   WideText lines;
   lines.Append(list.packed.Get(), length);
@@ -72,10 +81,14 @@ HRESULT EncodeTypeNames(const TypeList& list, Bytes* out) {
   for (size_t i = 0; i < length; ++i) {
     if (lines.Data()[i] == L'\t') lines.Data()[i] = L'\n';
   }
+  // A lone surrogate has no UTF-8 form: refused rather than saved as U+FFFD.
   const int wide = static_cast<int>(length);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, lines.Get(), wide, nullptr, 0, nullptr, nullptr);
+  const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lines.Get(), wide, nullptr, 0,
+                                       nullptr, nullptr);
   if (size <= 0) return LastErrorResult();
-  if (!out->Allocate(static_cast<size_t>(size))) return E_OUTOFMEMORY;
-  WideCharToMultiByte(CP_UTF8, 0, lines.Get(), wide, out->Data(), size, nullptr, nullptr);
+  if (!out->Allocate(bom + static_cast<size_t>(size))) return E_OUTOFMEMORY;
+  std::memcpy(out->Data(), kBom, bom);
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lines.Get(), wide, out->Data() + bom, size,
+                      nullptr, nullptr);
   return S_OK;
 }

@@ -19,5 +19,7 @@ struct TypeList {
 HRESULT ParseTypeNames(const char* bytes, size_t size, const wchar_t* source, TypeList* out,
                        ScopedBstr* error);
 
-// The file form of `list`: UTF-8, each name followed by a line feed.
+// The file form of `list`: a byte-order mark, then UTF-8, each name followed
+// by a line feed; ERROR_NO_UNICODE_TRANSLATION for a name holding a lone
+// surrogate, which has no UTF-8 form.
 HRESULT EncodeTypeNames(const TypeList& list, Bytes* out);

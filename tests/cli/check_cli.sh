@@ -77,7 +77,9 @@ run 0 "$(lines Spindle Gantry Linear linear Überwachung Ölpumpe Émetteur caf�
 
 # --- SaveAs and Reset: Reset after a SaveAs over a domain restores what was shipped
 run 0 "" "" save /demo/CONFIG/Axes backup.cfg
-cmp -s "$work/storage/demo/backup.cfg" "$data/Axes" || fail "backup.cfg is not the Axes domain"
+# A saved file starts with a byte-order mark, then the names, one per line.
+{ printf '\357\273\277'; cat "$data/Axes"; } | cmp -s "$work/storage/demo/backup.cfg" - ||
+  fail "backup.cfg is not the Axes domain"
 run 0 "" "" save /demo/CONFIG/Signals Axes
 run 0 "30
 " "" count /demo/CONFIG/Axes

@@ -50,7 +50,8 @@ TEST_F(SaveAsReset, SaveAsWritesTheDomainIntoStorageOnly) {
   EXPECT_EQ(r.hr, S_OK);
   EXPECT_EQ(r.status, S_OK);
   EXPECT_EQ(r.vt, VT_EMPTY);
-  EXPECT_EQ(ReadBytes(StoragePath(L"plant\\backup.cfg")), "X1\nx2\ncaf\xC3\xA9\n");
+  // Always a byte-order mark first, whatever the source file began with.
+  EXPECT_EQ(ReadBytes(StoragePath(L"plant\\backup.cfg")), "\xEF\xBB\xBFX1\nx2\ncaf\xC3\xA9\n");
   // Nothing else: no temporary file left, the shipped data untouched.
   EXPECT_EQ(Listing(storage_), (std::vector<std::wstring>{L"plant", L"plant\\backup.cfg"}));
   EXPECT_EQ(Listing(data_), (std::vector<std::wstring>{L"plant", L"plant\\Axes", L"plant\\Tools"}));
@@ -58,7 +59,7 @@ TEST_F(SaveAsReset, SaveAsWritesTheDomainIntoStorageOnly) {
   EXPECT_EQ(Get(L"backup.cfg").data, L"X1\tx2\tcaf\u00e9\t");
   // Saving again replaces it.
   EXPECT_EQ(Save(L"Tools", SaveArgument(L"backup.cfg")).status, S_OK);
-  EXPECT_EQ(ReadBytes(StoragePath(L"plant\\backup.cfg")), "T1\n");
+  EXPECT_EQ(ReadBytes(StoragePath(L"plant\\backup.cfg")), "\xEF\xBB\xBFT1\n");
 }
 
 TEST_F(SaveAsReset, ResetAfterSaveAsOverADomainRestoresWhatWasShipped) {
@@ -74,6 +75,12 @@ TEST_F(SaveAsReset, ResetAfterSaveAsOverADomainRestoresWhatWasShipped) {
   // Reset of a shipped domain without a stored copy changes nothing.
   EXPECT_EQ(Reset(L"Axes").status, S_OK);
   EXPECT_EQ(Get(L"Axes").data, L"X1\tx2\tcaf\u00e9\t");
+}
+
+TEST_F(SaveAsReset, ResetBeforeAnythingWasStoredSucceedsAndMakesNothing) {
+  EXPECT_EQ(Hex(Reset(L"Axes").status), Hex(S_OK));
+  EXPECT_EQ(Hex(Reset(L"Axes").status), Hex(S_OK));
+  EXPECT_TRUE(Listing(storage_).empty());
 }
 
 TEST_F(SaveAsReset, ResetOfADomainThatWasNeverShippedRemovesIt) {

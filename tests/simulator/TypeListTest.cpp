@@ -77,15 +77,38 @@ TEST(TypeList, RefusesLinesThatNoTypeNameCanHold) {
   }
 }
 
-TEST(TypeList, EncodesOneNamePerLineInUtf8) {
-  TypeList list;
-  list.packed.Append(L"Axis1\tcaf\u00e9\t\t");
-  Bytes bytes;
-  ASSERT_EQ(EncodeTypeNames(list, &bytes), S_OK);
-  EXPECT_EQ(std::string(bytes.Data(), bytes.Size()), "Axis1\ncaf\xC3\xA9\n\n");
-  TypeList empty;
-  ASSERT_EQ(EncodeTypeNames(empty, &bytes), S_OK);
-  EXPECT_EQ(bytes.Size(), 0u);
+TEST(TypeList, EncodesABomThenOneNamePerLineInUtf8) {
+  struct Case {
+    std::wstring packed;
+    std::string file;
+  };
+  const Case cases[] = {
+      {L"Axis1\tcaf\u00e9\t", "\xEF\xBB\xBF" "Axis1\ncaf\xC3\xA9\n"},
+      {L"", "\xEF\xBB\xBF"},
+      // A first name that starts with U+FEFF keeps it behind the mark.
+      {L"\ufeffA\t", "\xEF\xBB\xBF\xEF\xBB\xBF" "A\n"},
+      {L"\U0001F600\t", "\xEF\xBB\xBF\xF0\x9F\x98\x80\n"},
+  };
+  for (const Case& c : cases) {
+    TypeList list;
+    list.packed.Append(c.packed.c_str(), c.packed.size());
+    Bytes bytes;
+    ASSERT_EQ(EncodeTypeNames(list, &bytes), S_OK);
+    EXPECT_EQ(std::string(bytes.Data(), bytes.Size()), c.file);
+    // And back.
+    const Parsed p = Parse(c.file);
+    EXPECT_EQ(p.hr, S_OK);
+    EXPECT_EQ(p.packed, c.packed);
+  }
+}
+
+TEST(TypeList, RefusesToEncodeALoneSurrogate) {
+  for (const wchar_t* packed : {L"a\xD800\t", L"\xDC00\t", L"ok\tb\xDBFF" L"c\t"}) {
+    TypeList list;
+    list.packed.Append(packed);
+    Bytes bytes;
+    EXPECT_EQ(Hex(EncodeTypeNames(list, &bytes)), Hex(HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION)));
+  }
 }
 
 }  // namespace
