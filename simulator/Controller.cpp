@@ -4,6 +4,7 @@
 
 #include "simulator/Failure.h"
 #include "simulator/FileNames.h"
+#include "simulator/FolderRelation.h"
 #include "simulator/Folders.h"
 
 bool IsFolder(const wchar_t* path) {
@@ -44,20 +45,20 @@ HRESULT Controller::Open(const wchar_t* name, ComPtr<Controller>* out, ScopedBst
   if (!controller) return E_OUTOFMEMORY;
   ComPtr<Controller> held(controller);
   controller->m_name.Append(name);
-  hr = ::DataFolder(&controller->m_shipped);
-  if (SUCCEEDED(hr)) hr = ::StorageFolder(&controller->m_storageRoot);
-  if (FAILED(hr)) return Fail(error, hr, {L"cannot tell the simulator's folders"});
-  const size_t dataLength = controller->m_shipped.Length();
+  hr = ::DataFolder(&controller->m_data, error);
+  if (SUCCEEDED(hr)) hr = ::StorageFolder(&controller->m_storageRoot, error);
+  if (FAILED(hr)) return hr;
+  controller->m_shipped.Append(controller->m_data.Get());
   AppendPathPart(&controller->m_shipped, name);
   controller->m_storage.Append(controller->m_storageRoot.Get());
   AppendPathPart(&controller->m_storage, name);
   if (!controller->m_name.Ok() || !controller->m_shipped.Ok() || !controller->m_storage.Ok()) {
     return E_OUTOFMEMORY;
   }
+  hr = controller->CheckStorageOutsideData(error);
+  if (FAILED(hr)) return hr;
   if (!IsFolder(controller->m_shipped.Get())) {
-    WideText data;
-    data.Append(controller->m_shipped.Get(), dataLength);
-    return UnknownController(error, name, data.Get());
+    return UnknownController(error, name, controller->m_data.Get());
   }
   *out = held;
   return S_OK;
@@ -93,4 +94,25 @@ HRESULT Controller::EnsureStorage(ScopedBstr* error) const {
   const HRESULT hr = MakeFolder(m_storageRoot.Get(), error);
   if (FAILED(hr)) return hr;
   return MakeFolder(m_storage.Get(), error);
+}
+
+HRESULT Controller::CheckStorageOutsideData(ScopedBstr* error) const {
+  // The controller's own folder rather than the root: a walk up from it
+  // passes the root, and a link may lead from either into the data folder.
+  bool inside = false;
+  HRESULT hr = IsSameOrInside(m_storage.Get(), m_data.Get(), &inside);
+  if (FAILED(hr)) return hr;
+  if (inside) {
+    return Fail(error, HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
+                {L"the storage folder \"", m_storageRoot.Get(), L"\" is the data folder \"",
+                 m_data.Get(), L"\" or lies inside it, and the data folder is never written"});
+  }
+  hr = IsSameOrInside(m_data.Get(), m_storageRoot.Get(), &inside);
+  if (FAILED(hr)) return hr;
+  if (inside) {
+    return Fail(error, HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
+                {L"the data folder \"", m_data.Get(), L"\" lies inside the storage folder \"",
+                 m_storageRoot.Get(), L"\", and the data folder is never written"});
+  }
+  return S_OK;
 }

@@ -12,8 +12,10 @@
 class Controller {
  public:
   // Opens the controller `name`: a folder of that name in the data folder.
-  // ERROR_INVALID_NAME for a name that is no plain file name, and
-  // ERROR_PATH_NOT_FOUND for one without a folder, each with its text.
+  // ERROR_INVALID_NAME for a name that is no plain file name,
+  // ERROR_BAD_PATHNAME for folder settings that cannot be used (a root, or a
+  // storage root that is the data folder, lies inside it or holds it) and
+  // ERROR_PATH_NOT_FOUND for a name without a folder, each with its text.
   static HRESULT Open(const wchar_t* name, ComPtr<Controller>* out, ScopedBstr* error);
 
   ULONG AddRef() { return InterlockedIncrement(&m_refs); }
@@ -32,11 +34,19 @@ class Controller {
   HRESULT EnsureStorage(ScopedBstr* error) const;
 
  private:
+  // S_OK when the storage folder and the data folder, which is never
+  // written, are apart: neither is the other or lies inside it, however
+  // they are spelled or reached. Settled when the controller opens; its
+  // paths never change after, and each written or deleted file is a plain
+  // name inside the storage folder.
+  HRESULT CheckStorageOutsideData(ScopedBstr* error) const;
+
   Controller() = default;
   ~Controller() = default;
 
   volatile LONG m_refs = 0;
   WideText m_name;
+  WideText m_data;
   WideText m_shipped;  // <data folder>\<name>
   WideText m_storageRoot;
   WideText m_storage;  // <storage root>\<name>

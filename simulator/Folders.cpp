@@ -1,5 +1,7 @@
 #include "simulator/Folders.h"
 
+#include <cwchar>
+
 #include "simulator/Failure.h"
 
 namespace {
@@ -61,23 +63,84 @@ HRESULT TemporaryFolder(WideText* out) {
   return S_OK;
 }
 
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// A drive ("C:"), a share ("\\server\share") or a server, once the
+// trailing separators are gone.
+bool IsRootFolder(const WideText& path) {
+  const wchar_t* text = path.Get();
+  const size_t length = path.Length();
+  if (length <= 2 && (length < 2 || text[1] == L':')) return true;
+  if (!IsSeparator(text[0]) || !IsSeparator(text[1])) return false;
+  size_t separators = 0;
+  for (size_t i = 2; i < length; ++i) separators += IsSeparator(text[i]) ? 1 : 0;
+  return separators <= 1;
+}
+
+// Turns the folder `path` into a full path, with "." and ".." resolved, the
+// separators turned into backslashes, no "\\?\" or "\\.\" in front and
+// no separator at the end. A root folder is refused: the simulator keeps its
+// controllers in folders of their own below it. `variable` names the setting
+// that `path` came from (null for a default).
+HRESULT MakeFullFolderPath(WideText* path, const wchar_t* variable, ScopedBstr* error) {
+  WideText given;
+  given.Append(path->Get());
+  if (!given.Ok()) return E_OUTOFMEMORY;
+  for (size_t i = 0; i < path->Length(); ++i) {
+    if (path->Data()[i] == L'/') path->Data()[i] = L'\\';
+  }
+  const wchar_t* text = path->Get();
+  WideText plain;
+  if (wcsncmp(text, L"\\\\?\\UNC\\", 8) == 0) {
+    plain.Append(L"\\\\").Append(text + 8);
+  } else if (wcsncmp(text, L"\\\\?\\", 4) == 0 || wcsncmp(text, L"\\\\.\\", 4) == 0) {
+    plain.Append(text + 4);
+  } else {
+    plain.Append(text);
+  }
+  if (!plain.Ok()) return E_OUTOFMEMORY;
+  for (DWORD size = MAX_PATH;; size *= 2) {
+    path->Clear();
+    if (!path->Reserve(size)) return E_OUTOFMEMORY;
+    const DWORD got = GetFullPathNameW(plain.Get(), size, path->Data(), nullptr);
+    if (got == 0) {
+      const HRESULT hr = LastErrorResult();
+      return Fail(error, hr, {L"cannot make a full path of the folder \"", given.Get(), L"\""});
+    }
+    if (got < size) {
+      path->SetLength(got);
+      break;
+    }
+    if (size >= 32768) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+  }
+  DropTrailingSeparators(path);
+  if (!path->Ok()) return E_OUTOFMEMORY;
+  if (IsRootFolder(*path)) {
+    return Fail(error, HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
+                {variable ? variable : L"the folder", L" \"", given.Get(),
+                 L"\" is a root folder; the simulator needs a folder of its own below it"});
+  }
+  return S_OK;
+}
+
 }  // namespace
 
 void AppendPathPart(WideText* path, const wchar_t* name) { path->Append(L'\\').Append(name); }
 
-HRESULT DataFolder(WideText* out) {
+HRESULT DataFolder(WideText* out, ScopedBstr* error) {
   HRESULT hr = ReadVariable(kDataVariable, out);
+  const bool set = hr == S_OK;
   if (hr == S_FALSE) {
     hr = ModuleFolder(out);
     if (SUCCEEDED(hr)) AppendPathPart(out, kDefaultDataFolder);
   }
-  if (FAILED(hr)) return hr;
-  DropTrailingSeparators(out);
-  return out->Ok() ? S_OK : E_OUTOFMEMORY;
+  if (FAILED(hr)) return Fail(error, hr, {L"cannot tell the simulator's data folder"});
+  return MakeFullFolderPath(out, set ? kDataVariable : nullptr, error);
 }
 
-HRESULT StorageFolder(WideText* out) {
+HRESULT StorageFolder(WideText* out, ScopedBstr* error) {
   HRESULT hr = ReadVariable(kStorageVariable, out);
+  const bool set = hr == S_OK;
   if (hr == S_FALSE) {
     hr = ReadVariable(L"LOCALAPPDATA", out);
     if (hr == S_FALSE) hr = TemporaryFolder(out);
@@ -86,7 +149,6 @@ HRESULT StorageFolder(WideText* out) {
       AppendPathPart(out, L"tavsim");
     }
   }
-  if (FAILED(hr)) return hr;
-  DropTrailingSeparators(out);
-  return out->Ok() ? S_OK : E_OUTOFMEMORY;
+  if (FAILED(hr)) return Fail(error, hr, {L"cannot tell the simulator's storage folder"});
+  return MakeFullFolderPath(out, set ? kStorageVariable : nullptr, error);
 }

@@ -8,18 +8,23 @@
 //   TAVSIM_STORAGE  the storage root: each controller keeps the files that it
 //                   writes in a folder of its own name below it. Default:
 //                   "%LOCALAPPDATA%\tavsim" (the temporary folder if unset).
+//                   Neither may be the other or lie inside it (Controller.h).
 #include <windows.h>
 
+#include "com/ScopedBstr.h"
 #include "simulator/WideText.h"
 
 constexpr wchar_t kDataVariable[] = L"TAVSIM_DATA";
 constexpr wchar_t kStorageVariable[] = L"TAVSIM_STORAGE";
 constexpr wchar_t kDefaultDataFolder[] = L"tavsim-data";
 
-// The folders without a trailing separator. E_OUTOFMEMORY or the failure of
-// the system call that should have told them.
-HRESULT DataFolder(WideText* out);
-HRESULT StorageFolder(WideText* out);
+// The folders as full paths ("." and ".." resolved, backslashes, no "\\?\"
+// in front, no separator at the end), so that two spellings of one folder
+// compare equal. A setting that is a root folder ("\", "C:\", a share) is
+// refused with ERROR_BAD_PATHNAME and its text; otherwise E_OUTOFMEMORY or
+// the failure of the system call that should have told them.
+HRESULT DataFolder(WideText* out, ScopedBstr* error);
+HRESULT StorageFolder(WideText* out, ScopedBstr* error);
 
 // Appends a separator and `name` to `path`.
 void AppendPathPart(WideText* path, const wchar_t* name);

@@ -15,7 +15,8 @@ rm -rf "$work"
 mkdir -p "$work/data/odd"
 unset TAVSIM_DATA
 export TAVSIM_STORAGE
-TAVSIM_STORAGE=$(winepath -w "$work")
+# Beside the data folder: the simulator refuses a storage folder that holds it.
+TAVSIM_STORAGE=$(winepath -w "$work/storage")
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
