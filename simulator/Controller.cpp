@@ -3,6 +3,7 @@
 #include <new>
 
 #include "simulator/Failure.h"
+#include "simulator/FileIo.h"
 #include "simulator/FileNames.h"
 #include "simulator/FolderRelation.h"
 #include "simulator/Folders.h"
@@ -60,6 +61,7 @@ HRESULT Controller::Open(const wchar_t* name, ComPtr<Controller>* out, ScopedBst
   if (!IsFolder(controller->m_shipped.Get())) {
     return UnknownController(error, name, controller->m_data.Get());
   }
+  if (IsFolder(controller->m_storage.Get())) RemoveStaleTemporaryFiles(controller->m_storage.Get());
   *out = held;
   return S_OK;
 }

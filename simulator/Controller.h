@@ -16,6 +16,7 @@ class Controller {
   // ERROR_BAD_PATHNAME for folder settings that cannot be used (a root, or a
   // storage root that is the data folder, lies inside it or holds it) and
   // ERROR_PATH_NOT_FOUND for a name without a folder, each with its text.
+  // Removes what writers that died left in the controller's storage folder.
   static HRESULT Open(const wchar_t* name, ComPtr<Controller>* out, ScopedBstr* error);
 
   ULONG AddRef() { return InterlockedIncrement(&m_refs); }

@@ -3,6 +3,7 @@
 #include "simulator/Failure.h"
 #include "simulator/FileIo.h"
 #include "simulator/FileNames.h"
+#include "simulator/WideText.h"
 
 namespace {
 
@@ -30,10 +31,20 @@ HRESULT CheckDomain(const Controller& controller, const wchar_t* domain, ScopedB
 HRESULT ReadDomain(const Controller& controller, const wchar_t* domain, TypeList* out,
                    ScopedBstr* error) {
   WideText path;
-  HRESULT hr = FindDomain(controller, domain, &path, error);
-  if (FAILED(hr)) return hr;
   Bytes bytes;
-  hr = ReadWholeFile(path.Get(), kMaxDomainFileSize, &bytes);
+  HRESULT hr = S_OK;
+  // A stored copy that a reset removes between finding and reading it sends
+  // the reader on to what the domain holds now, which is usually the shipped
+  // file; a few tries, since a save may bring the copy back meanwhile.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    hr = FindDomain(controller, domain, &path, error);
+    if (FAILED(hr)) return hr;
+    hr = ReadWholeFile(path.Get(), kMaxDomainFileSize, &bytes);
+    if (hr != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) &&
+        hr != HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
+      break;
+    }
+  }
   if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)) {
     return Fail(error, hr, {L"domain file \"", path.Get(), L"\" is larger than 16 MiB"});
   }
@@ -66,9 +77,8 @@ HRESULT ResetDomain(const Controller& controller, const wchar_t* domain, ScopedB
   if (FAILED(hr)) return hr;
   controller.StoredPath(domain, &path);
   if (!path.Ok()) return E_OUTOFMEMORY;
-  if (IsFile(path.Get()) && !DeleteFileW(path.Get())) {
-    hr = LastErrorResult();
-    return Fail(error, hr, {L"cannot remove the stored copy \"", path.Get(), L"\""});
-  }
+  // A copy that another reset removed first is no failure: the domain is reset.
+  if (!IsFolder(path.Get())) hr = DeleteFileIfPresent(path.Get());
+  if (FAILED(hr)) return Fail(error, hr, {L"cannot remove the stored copy \"", path.Get(), L"\""});
   return S_OK;
 }

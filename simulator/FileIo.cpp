@@ -1,27 +1,19 @@
 #include "simulator/FileIo.h"
 
+#include <cstring>
+#include <new>
+
+#include "com/ScopedHandle.h"
+#include "simulator/BusyRetry.h"
 #include "simulator/Failure.h"
+#include "simulator/WideText.h"
 
 namespace {
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool Valid() const { return m_handle != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return m_handle; }
-  bool Close() {
-    if (!Valid()) return true;
-    const bool closed = CloseHandle(m_handle) != FALSE;
-    m_handle = INVALID_HANDLE_VALUE;
-    return closed;
-  }
+constexpr wchar_t kTemporaryPrefix[] = L"~tavsim-";
+constexpr wchar_t kTemporaryPattern[] = L"~tavsim-*.tmp";
 
- private:
-  HANDLE m_handle;
-};
+volatile LONG g_temporaryCounter = 0;
 
 HRESULT WriteAll(HANDLE file, const Bytes& contents) {
   const char* p = contents.Data();
@@ -37,13 +29,62 @@ HRESULT WriteAll(HANDLE file, const Bytes& contents) {
   return S_OK;
 }
 
+// Makes a new temporary file in `folder`, open for writing and for its
+// rename, and shared with nobody: while it is open no other process can
+// delete it.
+HRESULT CreateTemporaryFile(const wchar_t* folder, WideText* path, ScopedHandle* file) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path->Clear();
+    path->Append(folder).Append(L'\\').Append(kTemporaryPrefix);
+    path->AppendDecimal(GetCurrentProcessId()).Append(L'-');
+    path->AppendDecimal(static_cast<unsigned long>(InterlockedIncrement(&g_temporaryCounter)));
+    path->Append(L".tmp");
+    if (!path->Ok()) return E_OUTOFMEMORY;
+    file->Reset(CreateFileW(path->Get(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file->Valid()) return S_OK;
+    // A file of a process that had this one's id before: take the next name.
+    if (GetLastError() != ERROR_FILE_EXISTS) return LastErrorResult();
+  }
+  return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
+}
+
+// Renames the open file `file` to `target`, replacing what is there.
+HRESULT RenameOpenFile(HANDLE file, const wchar_t* target) {
+  const size_t length = wcslen(target);
+  const size_t size = sizeof(FILE_RENAME_INFO) + length * sizeof(wchar_t);
+  char* block = new (std::nothrow) char[size];
+  if (!block) return E_OUTOFMEMORY;
+  std::memset(block, 0, size);
+  FILE_RENAME_INFO* info = reinterpret_cast<FILE_RENAME_INFO*>(block);
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(length * sizeof(wchar_t));
+  std::memcpy(info->FileName, target, (length + 1) * sizeof(wchar_t));
+  const BOOL renamed =
+      SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(size));
+  const HRESULT hr = renamed ? S_OK : LastErrorResult();
+  delete[] block;
+  return hr;
+}
+
+// Deletes the open file `file` when it is closed.
+void DeleteOnClose(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition));
+}
+
 }  // namespace
 
 HRESULT ReadWholeFile(const wchar_t* path, size_t limit, Bytes* out) {
-  // Readers let a writer rename over the file meanwhile.
-  FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return LastErrorResult();
+  // Readers let a writer rename over the file, and a reset delete it, meanwhile.
+  ScopedHandle file;
+  HRESULT hr = RetryWhileBusy([&]() -> HRESULT {
+    file.Reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.Valid() ? S_OK : LastErrorResult();
+  });
+  if (FAILED(hr)) return hr;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.Get(), &size)) return LastErrorResult();
   if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > limit) {
@@ -65,18 +106,41 @@ HRESULT ReadWholeFile(const wchar_t* path, size_t limit, Bytes* out) {
 }
 
 HRESULT ReplaceFileAtomically(const wchar_t* folder, const wchar_t* path, const Bytes& contents) {
-  wchar_t temporary[MAX_PATH];
-  if (wcslen(folder) >= MAX_PATH - 14) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-  if (!GetTempFileNameW(folder, L"tsv", 0, temporary)) return LastErrorResult();
-  FileHandle file(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  HRESULT hr = file.Valid() ? WriteAll(file.Get(), contents) : LastErrorResult();
+  WideText temporary;
+  ScopedHandle file;
+  HRESULT hr = CreateTemporaryFile(folder, &temporary, &file);
+  if (FAILED(hr)) return hr;
+  hr = WriteAll(file.Get(), contents);
   if (SUCCEEDED(hr) && !FlushFileBuffers(file.Get())) hr = LastErrorResult();
+  // Renamed while still open, so that no one takes it for a dead writer's.
+  if (SUCCEEDED(hr)) hr = RetryWhileBusy([&] { return RenameOpenFile(file.Get(), path); });
+  if (FAILED(hr)) DeleteOnClose(file.Get());
   if (!file.Close() && SUCCEEDED(hr)) hr = LastErrorResult();
-  if (SUCCEEDED(hr) &&
-      !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    hr = LastErrorResult();
-  }
-  if (FAILED(hr)) DeleteFileW(temporary);
   return hr;
+}
+
+HRESULT DeleteFileIfPresent(const wchar_t* path) {
+  const HRESULT hr = RetryWhileBusy([&] { return DeleteFileW(path) ? S_OK : LastErrorResult(); });
+  if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+      hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
+    return S_OK;
+  }
+  return hr;
+}
+
+void RemoveStaleTemporaryFiles(const wchar_t* folder) {
+  WideText pattern;
+  pattern.Append(folder).Append(L'\\').Append(kTemporaryPattern);
+  if (!pattern.Ok()) return;
+  WIN32_FIND_DATAW found;
+  ScopedFindHandle search(FindFirstFileW(pattern.Get(), &found));
+  if (!search.Valid()) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (wcsncmp(found.cFileName, kTemporaryPrefix, wcslen(kTemporaryPrefix)) != 0) continue;
+    WideText path;
+    path.Append(folder).Append(L'\\').Append(found.cFileName);
+    // A writer at work holds its file unshared: deleting it fails, and it stays.
+    if (path.Ok()) DeleteFileW(path.Get());
+  } while (FindNextFileW(search.Get(), &found));
 }

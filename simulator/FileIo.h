@@ -1,13 +1,26 @@
 #pragma once
-// Whole-file reads and atomic replacement: a file that is written is first
+// Whole-file reads and atomic replacement. A file that is written is first
 // written in full to a temporary file in the same folder and then renamed
-// over its target, so a failure never leaves a half-written file.
+// over its target, so a reader sees the old contents or the new ones, never
+// a part. A temporary file's name holds a "~", which no domain name may
+// hold, so a temporary file is never served as a domain; its writer keeps it
+// open until it is renamed, so that only the temporary files of writers that
+// died can be removed.
 #include <windows.h>
 
 #include "simulator/Bytes.h"
 
-// The whole file; HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE) beyond `limit` bytes.
+// The whole file; HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE) beyond `limit`
+// bytes. A file that another process holds for a moment is waited for.
 HRESULT ReadWholeFile(const wchar_t* path, size_t limit, Bytes* out);
 
 // Writes `contents` to `path` inside `folder` through a temporary file there.
+// The rename is tried again while another process has the target open.
 HRESULT ReplaceFileAtomically(const wchar_t* folder, const wchar_t* path, const Bytes& contents);
+
+// Deletes `path`; S_OK as well when it, or its folder, is already gone.
+HRESULT DeleteFileIfPresent(const wchar_t* path);
+
+// Removes the temporary files that writers which died left in `folder`; the
+// files of writers still at work stay.
+void RemoveStaleTemporaryFiles(const wchar_t* folder);

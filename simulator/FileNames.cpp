@@ -71,6 +71,13 @@ HRESULT CheckFileName(const wchar_t* name, const wchar_t* what, ScopedBstr* erro
       return Refuse(error, what, name, why.Get());
     }
   }
+  // Short names ("LONGNA~1", "LONG~E0O") hold a tilde: such a name may reach
+  // another file. The simulator's temporary files hold one too, so that they
+  // can never be read as a domain.
+  if (wcschr(name, L'~')) {
+    return Refuse(error, what, name,
+                  L"holds \"~\", which the file system may read as another file's short name");
+  }
   if (name[length - 1] == L'.' || name[length - 1] == L' ') {
     return Refuse(error, what, name, L"ends in a dot or a blank, which a file name cannot");
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Every name that the simulator turns into a file or folder (a controller, a
 // domain, a SaveAs target) must be one plain file name: no path, no drive, no
-// "..", no device, nothing that the file system would read differently.
+// "..", no device, no "~" (short names), nothing that the file system would
+// read as another name.
 #include <windows.h>
 
 #include "com/ScopedBstr.h"

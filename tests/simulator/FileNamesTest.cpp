@@ -61,6 +61,15 @@ TEST(FileNames, RefusesWhatIsNoPlainFileNameWithItsReason) {
       {L"lpt9.log", L"SaveAs file name \"lpt9.log\" is a device name; "},
       {L"COM\u00b9", L"SaveAs file name \"COM\u00b9\" is a device name; "},
       {L"CONOUT$", L"SaveAs file name \"CONOUT$\" is a device name; "},
+      // What the file system may read as another file's short name, and the
+      // simulator's own temporary files.
+      {L"LONG~E0O", L"SaveAs file name \"LONG~E0O\" holds \"~\", which the file system may read as another file's short name; "},
+      {L"AXES~1.CFG", L"SaveAs file name \"AXES~1.CFG\" holds \"~\", which the file system may read as another file's short name; "},
+      {L"a~", L"SaveAs file name \"a~\" holds \"~\", which the file system may read as another file's short name; "},
+      {L"~tavsim-12-3.tmp", L"SaveAs file name \"~tavsim-12-3.tmp\" holds \"~\", which the file system may read as another file's short name; "},
+      {L"xy::$DATA", L"SaveAs file name \"xy::$DATA\" holds U+003A, which a file name cannot hold; "},
+      {L"x.. ", L"SaveAs file name \"x.. \" contains \"..\"; "},
+      {L"x. ", L"SaveAs file name \"x. \" ends in a dot or a blank, which a file name cannot; "},
   };
   for (const Case& c : cases) {
     ScopedBstr error;
