@@ -89,13 +89,12 @@ std::string ReadFileBytes(const std::wstring& path) {
 std::vector<std::wstring> FilesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  ScopedFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &found));
+  if (!search.Valid()) return names;
   do {
     const std::wstring name = found.cFileName;
     if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  } while (FindNextFileW(search.Get(), &found));
   return names;
 }
 
@@ -286,8 +285,14 @@ int RunParent() {
   if (!ok) std::fprintf(stderr, "cannot start the children\n");
   SetEvent(go.Get());
 
-  // The doomed writer goes in the middle of its saves of the large domain.
-  Sleep(kRunMs / 2);
+  // The doomed writer goes in the middle of a save of the large domain: as
+  // soon as its temporary file is seen, or at the latest half way through.
+  const std::wstring doomedFiles = storage + L"\\plant\\~tavsim-" +
+                                   std::to_wstring(GetProcessId(doomed.process.Get())) + L"-*";
+  for (const ULONGLONG end = GetTickCount64() + kRunMs / 2; GetTickCount64() < end; Sleep(1)) {
+    WIN32_FIND_DATAW found;
+    if (ScopedFindHandle(FindFirstFileW(doomedFiles.c_str(), &found)).Valid()) break;
+  }
   TerminateProcess(doomed.process.Get(), 99);
   WaitForSingleObject(doomed.process.Get(), kParentLimitMs);
 
@@ -309,6 +314,9 @@ int RunParent() {
 
   // What the killed writer left is cleared when a controller opens; nothing
   // but the saved domains remains, each one complete.
+  size_t left = 0;
+  for (const std::wstring& name : FilesIn(storage + L"\\plant")) left += name[0] == L'~' ? 1 : 0;
+  std::printf("the killed writer left %u temporary file(s)\n", static_cast<unsigned>(left));
   Client after;
   ok = after.Open() && ok;
   std::set<std::wstring> expected = {L"Axes", L"Doomed"};
