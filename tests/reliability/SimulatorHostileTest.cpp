@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -342,6 +343,10 @@ TEST_F(SimulatorHostileTest, SaveAsNamesThatTryToLeaveTheStorage) {
       {marker + L".", kRefusedBySimulator},
       {marker + L" ", kRefusedBySimulator},
       {marker + L":stream", kRefusedBySimulator},
+      // Short names and the simulator's temporary files: a tilde may reach another file.
+      {L"KELVAN~1", kRefusedBySimulator},
+      {marker + L"~1.cfg", kRefusedBySimulator},
+      {L"~tavsim-1-1.tmp", kRefusedBySimulator},
       // Plain names are written where they belong.
       {L"ok.cfg", S_OK},
       {L"caf\u00e9.cfg", S_OK},
@@ -381,6 +386,33 @@ TEST_F(SimulatorHostileTest, SaveAsNamesThatTryToLeaveTheStorage) {
   }
   EXPECT_EQ(Trace(), TraceOf(kelvane.Get())) << "SaveAs never writes the trace";
   figures::Add("hostile inputs", "SaveAs names against the simulator", static_cast<long>(names.size()));
+}
+
+TEST_F(SimulatorHostileTest, FolderSettingsThatWouldWriteTheDataFolder) {
+  WriteDomain(L"Axes", "A\nB\n");
+  const std::wstring data = root_ + L"\\data";
+  std::wstring slashes = data;
+  std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
+  std::wstring upper = data;
+  for (wchar_t& c : upper) c = static_cast<wchar_t>(towupper(c));
+  const std::vector<std::wstring> storages = {
+      data, data + L"\\", slashes, upper, root_ + L"\\data\\.\\..\\data", L"\\\\?\\" + data,
+      data + L"\\plant", root_, L"\\", L"C:\\"};
+  const std::vector<std::wstring> before = Listing();
+  for (const std::wstring& storage : storages) {
+    SCOPED_TRACE(std::string(storage.begin(), storage.end()));
+    SetEnvironmentVariableW(L"TAVSIM_STORAGE", storage.c_str());
+    ComPtr<IKelvane> kelvane = Connected(L"Axes", HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME));
+    EXPECT_EQ(Trace(L"Failed initializing OB:KelvaneImpl[76]; "), TraceOf(kelvane.Get()));
+    // Nothing is connected, so nothing can be saved or reset.
+    ScopedBstr file = MakeBstr(L"Axes");
+    EXPECT_EQ(E_ABORT, kelvane->SaveAs(nullptr, file.Get()));
+    EXPECT_EQ(E_ABORT, kelvane->Reset(nullptr));
+    EXPECT_EQ(before, Listing()) << "nothing written anywhere";
+  }
+  SetEnvironmentVariableW(L"TAVSIM_STORAGE", storage_.c_str());
+  figures::Add("hostile inputs", "storage settings that reach the data folder",
+               static_cast<long>(storages.size()));
 }
 
 class SimulatorShutdownTest : public SimulatorHostileTest {
