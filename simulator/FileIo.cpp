@@ -1,7 +1,6 @@
 #include "simulator/FileIo.h"
 
 #include <cstring>
-#include <new>
 
 #include "com/ScopedHandle.h"
 #include "simulator/BusyRetry.h"
@@ -49,23 +48,24 @@ HRESULT CreateTemporaryFile(const wchar_t* folder, WideText* path, ScopedHandle*
   return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
 }
 
-// Renames the open file `file` to `target`, replacing what is there.
+// Renames the open file `file` to `target`, replacing what is there, and
+// tries again while another process has the target open.
 HRESULT RenameOpenFile(HANDLE file, const wchar_t* target) {
   const size_t length = wcslen(target);
   const size_t size = sizeof(FILE_RENAME_INFO) + length * sizeof(wchar_t);
-  char* block = new (std::nothrow) char[size];
-  if (!block) return E_OUTOFMEMORY;
-  std::memset(block, 0, size);
-  FILE_RENAME_INFO* info = reinterpret_cast<FILE_RENAME_INFO*>(block);
+  Bytes block;
+  if (!block.Allocate(size)) return E_OUTOFMEMORY;
+  std::memset(block.Data(), 0, size);
+  FILE_RENAME_INFO* info = reinterpret_cast<FILE_RENAME_INFO*>(block.Data());
   info->ReplaceIfExists = TRUE;
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(length * sizeof(wchar_t));
   std::memcpy(info->FileName, target, (length + 1) * sizeof(wchar_t));
-  const BOOL renamed =
-      SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(size));
-  const HRESULT hr = renamed ? S_OK : LastErrorResult();
-  delete[] block;
-  return hr;
+  return RetryWhileBusy([&]() -> HRESULT {
+    return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(size))
+               ? S_OK
+               : LastErrorResult();
+  });
 }
 
 // Deletes the open file `file` when it is closed.
@@ -113,7 +113,7 @@ HRESULT ReplaceFileAtomically(const wchar_t* folder, const wchar_t* path, const 
   hr = WriteAll(file.Get(), contents);
   if (SUCCEEDED(hr) && !FlushFileBuffers(file.Get())) hr = LastErrorResult();
   // Renamed while still open, so that no one takes it for a dead writer's.
-  if (SUCCEEDED(hr)) hr = RetryWhileBusy([&] { return RenameOpenFile(file.Get(), path); });
+  if (SUCCEEDED(hr)) hr = RenameOpenFile(file.Get(), path);
   if (FAILED(hr)) DeleteOnClose(file.Get());
   if (!file.Close() && SUCCEEDED(hr)) hr = LastErrorResult();
   return hr;
