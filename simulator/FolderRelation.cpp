@@ -7,27 +7,6 @@
 
 namespace {
 
-struct FolderIdentity {
-  DWORD volume = 0;
-  DWORD indexHigh = 0;
-  DWORD indexLow = 0;
-  bool operator==(const FolderIdentity& o) const {
-    return volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow;
-  }
-};
-
-bool IdentityOf(const wchar_t* path, FolderIdentity* out) {
-  // Opened for no access at all: only to ask who it is.
-  ScopedHandle folder(CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!folder || !GetFileInformationByHandle(folder.Get(), &info)) return false;
-  out->volume = info.dwVolumeSerialNumber;
-  out->indexHigh = info.nFileIndexHigh;
-  out->indexLow = info.nFileIndexLow;
-  return true;
-}
-
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool TextuallyInside(const wchar_t* inner, const wchar_t* outer) {
@@ -55,22 +34,72 @@ bool ToParent(WideText* path) {
   return true;
 }
 
+// The final path of the open file `handle`, without its "\\?\" prefix;
+// S_FALSE when the file system cannot tell it.
+HRESULT FinalPathOf(HANDLE handle, WideText* out) {
+  DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+  for (int attempt = 0; size && attempt < 3; ++attempt) {
+    WideText path;
+    if (!path.Reserve(size)) return E_OUTOFMEMORY;
+    const DWORD got = GetFinalPathNameByHandleW(handle, path.Data(), size, FILE_NAME_NORMALIZED);
+    if (got == 0) break;
+    if (got >= size) {  // renamed meanwhile into a longer path: ask again
+      size = got;
+      continue;
+    }
+    path.SetLength(got);
+    const wchar_t* text = path.Get();
+    out->Clear();
+    if (wcsncmp(text, L"\\\\?\\UNC\\", 8) == 0) {
+      out->Append(L"\\\\").Append(text + 8);
+    } else if (wcsncmp(text, L"\\\\?\\", 4) == 0) {
+      out->Append(text + 4);
+    } else {
+      out->Append(text);
+    }
+    return out->Ok() ? S_OK : E_OUTOFMEMORY;
+  }
+  return S_FALSE;
+}
+
+// `path` as the file system names it: the final path of its longest part
+// that exists, then the rest as given; `path` itself when no part exists or
+// the file system cannot tell.
+HRESULT FinalPath(const wchar_t* path, WideText* out) {
+  WideText existing;
+  existing.Append(path);
+  if (!existing.Ok()) return E_OUTOFMEMORY;
+  do {
+    // Opened for no access at all: only to ask for its name.
+    ScopedHandle folder(CreateFileW(existing.Get(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder) continue;
+    const HRESULT hr = FinalPathOf(folder.Get(), out);
+    if (hr != S_OK) {
+      if (FAILED(hr)) return hr;
+      break;
+    }
+    const wchar_t* rest = path + existing.Length();
+    if (out->Length() && IsSeparator(out->Get()[out->Length() - 1]) && IsSeparator(*rest)) ++rest;
+    out->Append(rest);
+    return out->Ok() ? S_OK : E_OUTOFMEMORY;
+  } while (ToParent(&existing));
+  out->Clear();
+  out->Append(path);
+  return out->Ok() ? S_OK : E_OUTOFMEMORY;
+}
+
 }  // namespace
 
 HRESULT IsSameOrInside(const wchar_t* inner, const wchar_t* outer, bool* inside) {
   *inside = TextuallyInside(inner, outer);
-  FolderIdentity target;
-  // A folder that is not there has nothing inside it.
-  if (*inside || !IdentityOf(outer, &target)) return S_OK;
-  WideText walk;
-  walk.Append(inner);
-  if (!walk.Ok()) return E_OUTOFMEMORY;
-  do {
-    FolderIdentity here;
-    if (IdentityOf(walk.Get(), &here) && here == target) {
-      *inside = true;
-      return S_OK;
-    }
-  } while (ToParent(&walk));
+  if (*inside) return S_OK;
+  WideText finalInner;
+  WideText finalOuter;
+  HRESULT hr = FinalPath(inner, &finalInner);
+  if (SUCCEEDED(hr)) hr = FinalPath(outer, &finalOuter);
+  if (FAILED(hr)) return hr;
+  *inside = TextuallyInside(finalInner.Get(), finalOuter.Get());
   return S_OK;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Whether one folder is another or lies inside it, however the two are
 // spelled. Full paths are compared without regard to case; and because one
-// folder has many names (another drive letter that maps to the same place,
-// a short name, a link), the folders that exist are also compared by the
-// identity that the file system gives each one.
+// folder has many names (another drive letter that leads to the same place,
+// a short name, a link), they are compared again as the file system itself
+// names them: the final path of the part of each that exists, followed by
+// the rest as given.
 #include <windows.h>
 
 // Sets `*inside` when `inner` is `outer` or lies below it. Both are full
