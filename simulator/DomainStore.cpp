@@ -66,6 +66,12 @@ HRESULT SaveDomainAs(const Controller& controller, const wchar_t* domain, const 
   WideText target;
   controller.StoredPath(file, &target);
   if (!target.Ok()) return E_OUTOFMEMORY;
+  // Nothing renames over a folder; said at once rather than after the wait
+  // for a busy file.
+  if (IsFolder(target.Get())) {
+    return Fail(error, HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS),
+                {L"cannot write \"", target.Get(), L"\": a folder of that name is in the way"});
+  }
   hr = ReplaceFileAtomically(controller.StorageFolder(), target.Get(), contents);
   if (FAILED(hr)) return Fail(error, hr, {L"cannot write \"", target.Get(), L"\""});
   return S_OK;

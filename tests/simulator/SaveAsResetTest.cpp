@@ -143,6 +143,17 @@ TEST_F(SaveAsReset, RefusedNamesAndMalformedArgumentsWriteNothingAnywhere) {
                                                         L"data\\plant\\Tools"}));
 }
 
+TEST_F(SaveAsReset, AFolderInTheWayOfASaveIsReported) {
+  CreateDirectoryW(storage_.c_str(), nullptr);
+  CreateDirectoryW(StoragePath(L"plant").c_str(), nullptr);
+  ASSERT_TRUE(CreateDirectoryW(StoragePath(L"plant\\Dir").c_str(), nullptr));
+  const SendResult r = Save(L"Axes", SaveArgument(L"Dir"));
+  EXPECT_EQ(Hex(r.status), Hex(HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS)));
+  EXPECT_EQ(r.data, L"cannot write \"" + StoragePath(L"plant\\Dir") +
+                        L"\": a folder of that name is in the way; ");
+  EXPECT_EQ(Listing(storage_), (std::vector<std::wstring>{L"plant", L"plant\\Dir"}));
+}
+
 TEST_F(SaveAsReset, StorageThatCannotBeMadeIsReported) {
   // A file where the storage root should be.
   FILE* file = _wfopen(storage_.c_str(), L"wb");
