@@ -14,7 +14,7 @@
 namespace {
 
 // A fixed start, printed, so that a failure can be run again as it was.
-constexpr std::uint32_t kRandomStart = 0x5EED2026u;
+constexpr std::uint32_t kRandomStart = 20261224u;
 
 class Random {
  public:
@@ -145,14 +145,13 @@ std::string ReadBytes(const std::wstring& path) {
 class RoundTrip : public SimTest {};
 
 TEST_F(RoundTrip, EverySavedListReadsBackExactly) {
-  std::printf("random start 0x%08X\n", kRandomStart);
+  std::printf("random start %u\n", static_cast<unsigned>(kRandomStart));
   Random random(kRandomStart);
   WriteData(L"plant\\Source", "");
   ComPtr<ITavCommandService> service = Service(L"plant");
   const int kLists = 150;
   for (int i = 0; i < kLists; ++i) {
-    SCOPED_TRACE(testing::Message() << "random start 0x" << std::hex << kRandomStart << ", list "
-                                    << std::dec << i);
+    SCOPED_TRACE(testing::Message() << "random start " << kRandomStart << ", list " << i);
     const std::vector<Name> names = RandomList(random);
     WriteData(L"plant\\Source", ShippedFile(names, random));
     const std::wstring expected = Packed(names);
