@@ -19,7 +19,7 @@ const wchar_t kUsage[] =
     L"  reset URL [--async] [--json]\n"
     L"                  have the controller restore the domain as shipped\n"
     L"  help [COMMAND]  show this text, or what COMMAND does (also COMMAND --help)\n"
-    L"  --help, /?      show this text\n"
+    L"  --help, -h, /?  the same as help\n"
     L"  --version       show the version\n"
     L"\n"
     L"URL is /controller/CONFIG/domain, for example /demo/CONFIG/Axes.\n"
@@ -154,7 +154,6 @@ bool AsksForJson(int argc, wchar_t** argv) {
 bool ParseHelp(int argc, wchar_t** argv, Arguments* out, UsageError* error) {
   out->action = Action::Help;
   if (argc == 2) return true;
-  if (!Is(argv[1], L"help")) return Fail(error, L"--help takes no arguments");
   if (argc > 3) return Fail(error, L"too many arguments: ", argv[3]);
   const Command* command = FindCommand(argv[2]);
   if (!command) return Fail(error, L"unknown command: ", argv[2]);

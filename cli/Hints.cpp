@@ -113,13 +113,18 @@ bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b) {
   return *a == *b;
 }
 
+// A URL of the right form that Kelvane still refused gets no hint: what is
+// wrong with it is not for the client to guess.
 void HintUrl(const wchar_t* url) {
   wchar_t controller[kNameChars], middle[kNameChars], domain[kNameChars];
-  if (SplitUrl(url, controller, middle, domain) && wcscmp(middle, L"CONFIG") != 0 &&
-      EqualsIgnoringCase(middle, L"CONFIG")) {
+  if (!SplitUrl(url, controller, middle, domain)) {
+    return Hint({L"a URL reads /controller/CONFIG/domain, for example /demo/CONFIG/Axes"});
+  }
+  if (wcscmp(middle, L"CONFIG") == 0) return;
+  if (EqualsIgnoringCase(middle, L"CONFIG")) {
     return Hint({L"CONFIG is written in capitals: /", controller, L"/CONFIG/", domain});
   }
-  Hint({L"a URL reads /controller/CONFIG/domain, for example /demo/CONFIG/Axes"});
+  Hint({L"a URL reads /controller/CONFIG/domain: \"", middle, L"\" stands where CONFIG belongs"});
 }
 
 void HintUnknownController(const wchar_t* url) {

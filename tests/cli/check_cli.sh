@@ -124,6 +124,7 @@ done <<URLS
 demo/CONFIG/Axes|$form_hint
 /demo/config/Axes|CONFIG is written in capitals: /demo/CONFIG/Axes
 /demo/Config/Größe|CONFIG is written in capitals: /demo/CONFIG/Größe
+/demo/CONFIGS/Axes|a URL reads /controller/CONFIG/domain: "CONFIGS" stands where CONFIG belongs
 /demo/CONFIG/Axes/|$form_hint
 /demo/config/Axes/x|$form_hint
 //CONFIG/Axes|$form_hint
@@ -276,8 +277,6 @@ run 2 "" "kelvane: unknown option: --quiet
 $save_usage" save /demo/CONFIG/Axes x --quiet
 run 2 "" "kelvane: --version takes no arguments
 $usage" --version x
-run 2 "" "kelvane: --help takes no arguments
-$usage" --help types
 run 2 "" "kelvane: unknown command: list
 $usage" help list
 run 2 "" "kelvane: too many arguments: count
@@ -302,6 +301,7 @@ for command in types count save reset; do
   run 0 @"$work/help-$command" "" "$command" --help
   run 0 @"$work/help-$command" "" "$command" /?
   run 0 @"$work/help-$command" "" "$command" /demo/CONFIG/Axes -h
+  run 0 @"$work/help-$command" "" --help "$command"
 done
 
 # --- not registered: which DLL to register, and how
