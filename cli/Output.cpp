@@ -11,6 +11,7 @@ constexpr size_t kBufferBytes = 64 * 1024;
 // UTF-8 needs at most three bytes per UTF-16 code unit (a pair takes four
 // bytes for two units).
 constexpr size_t kUtf8PerUnit = 3;
+constexpr size_t kPieceUnits = kBufferBytes / kUtf8PerUnit;
 
 HRESULT LastErrorResult() {
   const DWORD error = GetLastError();
@@ -68,7 +69,7 @@ struct Target {
   }
 };
 
-// Text written straight through, for stderr and for what does not fit the buffer.
+// Text written straight through, for stderr.
 HRESULT WriteNow(const Target& target, const wchar_t* text, size_t length) {
   if (target.console) return WriteConsoleText(target.handle, text, length);
   char small[1024];
@@ -85,23 +86,20 @@ HRESULT WriteNow(const Target& target, const wchar_t* text, size_t length) {
 
 class OutBuffer {
  public:
+  // A long text goes through the buffer in pieces, none of which splits a
+  // surrogate pair, so that no text costs more memory than the buffer.
   void Append(const wchar_t* text, size_t length) {
     if (FAILED(m_result) || length == 0) return;
     if (!m_target.Open(STD_OUTPUT_HANDLE)) {
       m_result = HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
       return;
     }
-    const size_t need = m_target.console ? length * sizeof(wchar_t) : length * kUtf8PerUnit;
-    if (need > kBufferBytes - m_used && FAILED(Flush())) return;
-    if (need > kBufferBytes) {
-      m_result = WriteNow(m_target, text, length);
-      return;
-    }
-    if (m_target.console) {
-      wmemcpy(reinterpret_cast<wchar_t*>(m_bytes + m_used), text, length);
-      m_used += length * sizeof(wchar_t);
-    } else {
-      m_used += ToUtf8(text, length, m_bytes + m_used, kBufferBytes - m_used);
+    while (length && SUCCEEDED(m_result)) {
+      size_t piece = length < kPieceUnits ? length : kPieceUnits;
+      if (piece < length && IS_HIGH_SURROGATE(text[piece - 1])) --piece;
+      AppendPiece(text, piece);
+      text += piece;
+      length -= piece;
     }
   }
 
@@ -124,6 +122,18 @@ class OutBuffer {
   }
 
  private:
+  // At most kPieceUnits units, which fit an empty buffer in either form.
+  void AppendPiece(const wchar_t* text, size_t length) {
+    const size_t need = m_target.console ? length * sizeof(wchar_t) : length * kUtf8PerUnit;
+    if (need > kBufferBytes - m_used && FAILED(Flush())) return;
+    if (m_target.console) {
+      wmemcpy(reinterpret_cast<wchar_t*>(m_bytes + m_used), text, length);
+      m_used += length * sizeof(wchar_t);
+    } else {
+      m_used += ToUtf8(text, length, m_bytes + m_used, kBufferBytes - m_used);
+    }
+  }
+
   Target m_target;
   HRESULT m_result = S_OK;
   size_t m_used = 0;
