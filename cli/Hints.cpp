@@ -43,46 +43,54 @@ void KeepFolder(wchar_t* path) {
   *end = L'\0';
 }
 
-void Append(wchar_t* path, const wchar_t* more) {
-  const size_t length = wcslen(path);
-  if (length + wcslen(more) < kPathChars) wcscpy(path + length, more);
+// Appends `more` to the text in `buffer` of `capacity` characters; a text
+// that would not fit is left as it was.
+void Append(wchar_t* buffer, size_t capacity, const wchar_t* more) {
+  const size_t length = wcslen(buffer);
+  if (length + wcslen(more) < capacity) wcscpy(buffer + length, more);
 }
 
 // The command that registers `dll`: its full path when it lies beside this
 // program, as it does in the SDK; under Wine, through wine.
+constexpr size_t kCommandChars = kPathChars + 32;
+
 void RegisterCommand(const wchar_t* dll, wchar_t* command) {
   const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
   wcscpy(command, wine ? L"wine regsvr32 " : L"regsvr32 ");
   static wchar_t path[kPathChars];
   const DWORD got = GetModuleFileNameW(nullptr, path, kPathChars);
-  if (got == 0 || got >= kPathChars) return Append(command, dll);
+  if (got == 0 || got >= kPathChars) return Append(command, kCommandChars, dll);
   KeepFolder(path);
-  Append(path, dll);
-  if (!IsFile(path)) return Append(command, dll);
-  Append(command, L"\"");
-  Append(command, path);
-  Append(command, L"\"");
+  Append(path, kPathChars, dll);
+  if (!IsFile(path)) return Append(command, kCommandChars, dll);
+  Append(command, kCommandChars, L"\"");
+  Append(command, kCommandChars, path);
+  Append(command, kCommandChars, L"\"");
 }
 
 // The simulator's data folder, found as the simulator finds it: TAVSIM_DATA,
 // else the folder tavsim-data beside the DLL that serves the controller
 // object. False when neither can be told.
 bool SimulatorDataFolder(wchar_t* folder) {
-  DWORD got = GetEnvironmentVariableW(L"TAVSIM_DATA", folder, kPathChars);
-  if (got == 0 || got >= kPathChars) {
+  const DWORD got = GetEnvironmentVariableW(L"TAVSIM_DATA", folder, kPathChars);
+  if (got >= kPathChars) return false;
+  if (got == 0) {
     wchar_t clsid[40];
-    wchar_t key[80] = L"CLSID\\";
+    constexpr size_t kKeyChars = 80;
+    wchar_t key[kKeyChars] = L"CLSID\\";
     if (!StringFromGUID2(CLSID_TavControllerObject, clsid, 40)) return false;
-    Append(key, clsid);
-    Append(key, L"\\InprocServer32");
+    Append(key, kKeyChars, clsid);
+    Append(key, kKeyChars, L"\\InprocServer32");
     DWORD bytes = kPathChars * sizeof(wchar_t);
     if (RegGetValueW(HKEY_CLASSES_ROOT, key, nullptr, RRF_RT_REG_SZ, nullptr, folder, &bytes) !=
         ERROR_SUCCESS) {
       return false;
     }
+    // A registered path may stand in quotes.
+    if (folder[0] == L'"') wmemmove(folder, folder + 1, wcslen(folder));
     KeepFolder(folder);
     if (!*folder) return false;
-    Append(folder, L"tavsim-data");
+    Append(folder, kPathChars, L"tavsim-data");
   }
   size_t length = wcslen(folder);
   while (length > 1 && (folder[length - 1] == L'\\' || folder[length - 1] == L'/')) folder[--length] = 0;
@@ -149,8 +157,8 @@ void HintUnknownDomain(const wchar_t* url) {
   if (!SimulatorDataFolder(folder)) {
     return Hint({L"the controller \"", controller, L"\" has no domain \"", domain, L"\""});
   }
-  Append(folder, L"\\");
-  Append(folder, controller);
+  Append(folder, kPathChars, L"\\");
+  Append(folder, kPathChars, controller);
   Hint({L"the controller's domains are the files in \"", folder,
         L"\" and those saved in its storage folder; \"", domain, L"\" is none of them"});
 }
@@ -163,7 +171,7 @@ void DescribeUnit(wchar_t unit, wchar_t* text) {
 
 void HintCreationFailure(HRESULT hr) {
   if (!IsNotRegistered(hr)) return;
-  static wchar_t command[kPathChars + 32];
+  static wchar_t command[kCommandChars];
   RegisterCommand(L"kelvane.dll", command);
   Hint({L"kelvane.dll is not registered; register it with: ", command});
 }
@@ -173,7 +181,7 @@ void HintInitFailure(HRESULT hr, const wchar_t* url) {
   if (hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) return HintUnknownController(url);
   if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return HintUnknownDomain(url);
   if (hr == REGDB_E_CLASSNOTREG || hr == CO_E_DLLNOTFOUND || hr == HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)) {
-    static wchar_t command[kPathChars + 32];
+    static wchar_t command[kCommandChars];
     RegisterCommand(L"tavsim.dll", command);
     Hint({L"the controller-access components are not registered; for the simulator: ", command});
   }
