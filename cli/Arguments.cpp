@@ -37,7 +37,8 @@ const wchar_t kUsage[] =
     L"  TAVSIM_STORAGE  where each controller keeps the files it writes, in a folder\n"
     L"                  of its own name (default: %LOCALAPPDATA%\\tavsim)\n"
     L"\n"
-    L"Exit status: 0 done, 1 a request failed, 2 the command line is wrong.\n";
+    L"Exit status: 0 done, 1 a request or writing its output failed, 2 the command\n"
+    L"line is wrong.\n";
 
 const wchar_t kTypesHelp[] =
     L"Usage: kelvane types URL [--sort MODE] [--filter MODE] [--async] [--json]\n"

@@ -147,7 +147,9 @@ Target g_err;
 
 void Write(Stream stream, const wchar_t* text, size_t length) {
   if (stream == Stream::Out) return g_out.Append(text, length);
-  // Nothing is left to tell of a failure to write a diagnostic.
+  // What stdout holds goes first, so that both streams into one file keep
+  // their order; nothing is left to tell of a failure to write a diagnostic.
+  g_out.Flush();
   if (length && g_err.Open(STD_ERROR_HANDLE)) WriteNow(g_err, text, length);
 }
 

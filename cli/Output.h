@@ -6,7 +6,8 @@
 // Stdout is buffered, so that a long list costs a few large writes rather
 // than two per name; FlushOut writes what is left, and the first failed write
 // is kept, so that a full disk, a closed stdout or a broken pipe is reported
-// as a failure instead of being lost. Stderr is written at once, unbuffered.
+// as a failure instead of being lost. Stderr is written at once, unbuffered,
+// after what stdout holds, so that the two keep their order in one file.
 #include <windows.h>
 
 enum class Stream { Out, Err };

@@ -113,6 +113,17 @@ TEST(PrintNamesTest, AnEnumeratorThatClaimsTooManyNamesIsAFailure) {
   EXPECT_EQ("kelvane: RemNext failed: 0x8000FFFF E_UNEXPECTED\n", capture.err);
 }
 
+// Stdout and stderr into one file, as `2>&1` makes them: the names printed
+// before the failure come before its message.
+TEST(PrintNamesTest, NamesAndTheFailureKeepTheirOrderInOneFile) {
+  FakeNames names(150);
+  names.failAt = 128;
+  StandardCapture capture{StandardCapture::Combined()};
+  EXPECT_EQ(1, PrintNames(&names, 0, 0));
+  capture.Finish();
+  EXPECT_EQ(Lines(0, 128) + "kelvane: RemNext failed: 0x8007000E E_OUTOFMEMORY\n", capture.out);
+}
+
 // A reader that went away: the first full buffer fails, the listing stops
 // asking for names, and the failure waits for the program's end to be told.
 TEST(PrintNamesTest, StopsAtTheFirstFailedWriteToStdout) {

@@ -39,14 +39,23 @@ StandardCapture::StandardCapture() {
 
 StandardCapture::StandardCapture(HANDLE out) { Start(out); }
 
-void StandardCapture::Start(HANDLE out) {
+StandardCapture::StandardCapture(Combined) {
+  m_outPath = TemporaryPath();
+  m_ownedOut.Reset(OpenForWriting(m_outPath));
+  Start(m_ownedOut.Get(), true);
+}
+
+void StandardCapture::Start(HANDLE out, bool combined) {
   m_out = out;
-  m_errPath = TemporaryPath();
-  m_err.Reset(OpenForWriting(m_errPath));
+  m_combined = combined;
+  if (!combined) {
+    m_errPath = TemporaryPath();
+    m_err.Reset(OpenForWriting(m_errPath));
+  }
   m_savedOut = GetStdHandle(STD_OUTPUT_HANDLE);
   m_savedErr = GetStdHandle(STD_ERROR_HANDLE);
   SetStdHandle(STD_OUTPUT_HANDLE, m_out);
-  SetStdHandle(STD_ERROR_HANDLE, m_err.Get());
+  SetStdHandle(STD_ERROR_HANDLE, combined ? m_out : m_err.Get());
   ReopenStandardHandles();
 }
 
@@ -64,6 +73,7 @@ void StandardCapture::Finish() {
     out = ReadAll(m_outPath);
     DeleteFileW(m_outPath.c_str());
   }
+  if (m_combined) return;
   err = ReadAll(m_errPath);
   DeleteFileW(m_errPath.c_str());
 }

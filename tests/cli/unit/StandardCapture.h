@@ -13,6 +13,9 @@ class StandardCapture {
   StandardCapture();
   // Stdout into `out` (not owned), stderr into a temporary file.
   explicit StandardCapture(HANDLE out);
+  // Both streams into one temporary file, read back into `out`.
+  struct Combined {};
+  explicit StandardCapture(Combined);
   ~StandardCapture();
   StandardCapture(const StandardCapture&) = delete;
   StandardCapture& operator=(const StandardCapture&) = delete;
@@ -26,13 +29,14 @@ class StandardCapture {
   std::string err;
 
  private:
-  void Start(HANDLE out);
+  void Start(HANDLE out, bool combined = false);
   HANDLE m_savedOut = nullptr;
   HANDLE m_savedErr = nullptr;
   HANDLE m_out = nullptr;
   ScopedHandle m_ownedOut;  // the file behind m_out, when it is one of ours
   ScopedHandle m_err;
   bool m_finished = false;
+  bool m_combined = false;
   std::wstring m_outPath;
   std::wstring m_errPath;
 };
