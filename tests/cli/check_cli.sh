@@ -240,6 +240,15 @@ $want
 " count demo/CONFIG/Axes --json
 done
 
+# A reader that goes away after five bytes of a list far larger than a pipe holds.
+mkdir -p "$work/big-data/big"
+awk 'BEGIN { for (i = 0; i < 200000; i++) printf "Name%d\n", i }' >"$work/big-data/big/List"
+got=$(TAVSIM_DATA=$(winepath -w "$work/big-data") wine "$exe" types /big/CONFIG/List 2>"$work/err" </dev/null |
+      head -c 5; echo "${PIPESTATUS[0]}")
+[ "$got" = "Name01" ] || fail "types | head -c 5: printed and exited: $got"
+grep -qx 'kelvane: cannot write to stdout: 0x800700E9 HRESULT_FROM_WIN32(ERROR_PIPE_NOT_CONNECTED)' "$work/err" ||
+  fail "types | head -c 5: stderr $(cat "$work/err")"
+
 # --- the command line: usage errors exit 2, with the synopsis of the command
 usage="kelvane: usage: kelvane COMMAND [ARGUMENTS]; see kelvane --help
 "
