@@ -9,7 +9,7 @@
 #include "cli/JsonReport.h"
 #include "cli/Output.h"
 #include "com/ScopedHandle.h"
-#include "tests/cli/unit/FakeNames.h"
+#include "tests/cli/FakeNames.h"
 #include "tests/cli/unit/StandardCapture.h"
 
 namespace {

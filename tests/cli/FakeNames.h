@@ -1,7 +1,8 @@
 #pragma once
 // An IEnumTypeNames that hands out "n0", "n1", ... and fails where a test
 // says: the RemNext call that would pass name `failAt`, or Sort, or Filter.
-// It lives on the test's stack; the client under test keeps no reference.
+// On a test's stack it is never freed (the client under test keeps no
+// reference); made by New, it lives until its last reference goes.
 #include <windows.h>
 
 #include <string>
@@ -11,6 +12,12 @@
 class FakeNames : public IEnumTypeNames {
  public:
   explicit FakeNames(unsigned long total) : m_total(total) {}
+  static FakeNames* New(unsigned long total) {
+    FakeNames* names = new FakeNames(total);
+    names->m_counted = true;
+    return names;
+  }
+  virtual ~FakeNames() = default;
 
   unsigned long failAt = ~0ul;    // RemNext fails instead of handing out this name
   HRESULT remNextFailure = E_OUTOFMEMORY;
@@ -30,10 +37,15 @@ class FakeNames : public IEnumTypeNames {
       return E_NOINTERFACE;
     }
     *ppv = static_cast<IEnumTypeNames*>(this);
+    AddRef();
     return S_OK;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_refs); }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG refs = InterlockedDecrement(&m_refs);
+    if (refs == 0 && m_counted) delete this;
+    return refs;
+  }
 
   STDMETHODIMP RemNext(unsigned long cElems, BSTR* prgElems, unsigned long* pcFetched) override {
     ++remNextCalls;
@@ -69,4 +81,6 @@ class FakeNames : public IEnumTypeNames {
  private:
   unsigned long m_total;
   unsigned long m_next = 0;
+  volatile LONG m_refs = 1;
+  bool m_counted = false;
 };
