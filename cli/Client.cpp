@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "cli/Hints.h"
 #include "cli/HresultNames.h"
 #include "cli/JsonReport.h"
 #include "cli/Output.h"
@@ -34,6 +35,12 @@ int Failed(IKelvane* kelvane, const wchar_t* operation, HRESULT hr) {
   return kExitFailed;
 }
 
+// A failure of a step that keeps no error trace.
+int FailedStep(const wchar_t* operation, HRESULT hr) {
+  ReportFailure(operation, hr, nullptr);
+  return kExitFailed;
+}
+
 // A failure that reached the callback: its text came with it.
 int FailedAnswer(const wchar_t* operation, HRESULT hr, const VARIANT& data) {
   ReportFailure(operation, hr, data.vt == VT_BSTR ? data.bstrVal : nullptr);
@@ -46,18 +53,23 @@ int Connect(const wchar_t* url, ComPtr<IKelvane>* kelvane) {
   HRESULT hr = CLSIDFromProgID(L"Kelvane.Kelvane", &clsid);
   if (FAILED(hr)) {
     ReportFailure(L"CLSIDFromProgID(\"Kelvane.Kelvane\")", hr, nullptr);
-    WriteLine(Stream::Err, L"kelvane: is kelvane.dll registered (regsvr32 kelvane.dll)?");
+    HintCreationFailure(hr);
     return kExitFailed;
   }
   hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IKelvane, kelvane->ReceiveVoid());
   if (FAILED(hr)) {
     ReportFailure(L"CoCreateInstance", hr, nullptr);
+    HintCreationFailure(hr);
     return kExitFailed;
   }
   ScopedBstr text;
   if (!text.Assign(url)) return Failed(nullptr, L"Init", E_OUTOFMEMORY);
   hr = (*kelvane)->Init(text.Get());
-  if (FAILED(hr)) return Failed(kelvane->Get(), L"Init", hr);
+  if (FAILED(hr)) {
+    Failed(kelvane->Get(), L"Init", hr);
+    HintInitFailure(hr, url);
+    return kExitFailed;
+  }
   return kExitDone;
 }
 
@@ -100,11 +112,25 @@ class CallbackRef {
   ResultCallback* m_callback;
 };
 
-void PrintNames(IEnumTypeNames* names) {
-  BSTR batch[64];
+}  // namespace
+
+int PrintNames(IEnumTypeNames* names, int sortMode, int filterMode) {
+  if (sortMode) {
+    const HRESULT hr = names->Sort(sortMode);
+    if (FAILED(hr)) return FailedStep(L"Sort", hr);
+  }
+  if (filterMode) {
+    const HRESULT hr = names->Filter(filterMode);
+    if (FAILED(hr)) return FailedStep(L"Filter", hr);
+  }
+  constexpr unsigned long kBatch = 64;
+  BSTR batch[kBatch];
   for (;;) {
     unsigned long fetched = 0;
-    const HRESULT hr = names->RemNext(64, batch, &fetched);
+    const HRESULT hr = names->RemNext(kBatch, batch, &fetched);
+    // An enumerator that claims more than it was asked for has written past
+    // the batch: nothing of it can be trusted, and nothing is freed.
+    if (fetched > kBatch) return FailedStep(L"RemNext", E_UNEXPECTED);
     for (unsigned long i = 0; i < fetched; ++i) {
       ScopedBstr name(batch[i]);
       if (JsonActive()) {
@@ -113,9 +139,14 @@ void PrintNames(IEnumTypeNames* names) {
         WriteLine(Stream::Out, name.Get() ? name.Get() : L"");
       }
     }
-    if (hr != S_OK || fetched < 64) return;
+    if (FAILED(hr)) return FailedStep(L"RemNext", hr);
+    // Stdout's failure is told once, when the program ends.
+    if (FAILED(OutResult())) return kExitFailed;
+    if (hr != S_OK || fetched < kBatch) return kExitDone;
   }
 }
+
+namespace {
 
 int Types(IKelvane* kelvane, const Arguments& arguments) {
   TavRetrievalParams retrieval = {};
@@ -136,10 +167,7 @@ int Types(IKelvane* kelvane, const Arguments& arguments) {
     if (FAILED(hr)) return Failed(kelvane, L"UnpackTypeNames", hr);
   }
   if (!names) return Failed(kelvane, L"GetAllTypeNames", E_POINTER);
-  if (arguments.sortMode) names->Sort(arguments.sortMode);
-  if (arguments.filterMode) names->Filter(arguments.filterMode);
-  PrintNames(names.Get());
-  return kExitDone;
+  return PrintNames(names.Get(), arguments.sortMode, arguments.filterMode);
 }
 
 int Count(IKelvane* kelvane, const Arguments& arguments) {
@@ -168,29 +196,59 @@ int Count(IKelvane* kelvane, const Arguments& arguments) {
   return kExitDone;
 }
 
+// SaveAs keeps no error trace: only its result, or the text that came with
+// an asynchronous answer, tells what went wrong.
 int Save(IKelvane* kelvane, const Arguments& arguments) {
   ScopedBstr file;
-  if (!file.Assign(arguments.file)) return Failed(nullptr, L"SaveAs", E_OUTOFMEMORY);
-  // SaveAs keeps no error trace: only its result tells.
-  const HRESULT hr = kelvane->SaveAs(nullptr, file.Get());
+  if (!file.Assign(arguments.file)) return FailedStep(L"SaveAs", E_OUTOFMEMORY);
+  HRESULT hr = S_OK;
+  if (!arguments.async) {
+    hr = kelvane->SaveAs(nullptr, file.Get());
+  } else {
+    CallbackRef callback;
+    if (!callback.Get()) return FailedStep(L"SaveAs", E_OUTOFMEMORY);
+    TavInParams rip = AsyncRequest(callback.Get());
+    hr = kelvane->SaveAs(&rip, file.Get());
+    if (SUCCEEDED(hr)) {
+      const int waited = AwaitAnswer(callback.Get(), L"SaveAs");
+      const VARIANT& text = callback.Get()->Data();
+      if (waited != kExitDone && !(text.vt == VT_BSTR && text.bstrVal && *text.bstrVal)) {
+        HintSaveAsFailure(callback.Get()->Status(), arguments.file);
+      }
+      return waited;
+    }
+  }
   if (FAILED(hr)) {
     ReportFailure(L"SaveAs", hr, nullptr);
+    HintSaveAsFailure(hr, arguments.file);
     return kExitFailed;
   }
   return kExitDone;
 }
 
-int ResetDomain(IKelvane* kelvane) {
-  const HRESULT hr = kelvane->Reset(nullptr);
+int ResetDomain(IKelvane* kelvane, const Arguments& arguments) {
+  if (!arguments.async) {
+    const HRESULT hr = kelvane->Reset(nullptr);
+    if (FAILED(hr)) return Failed(kelvane, L"Reset", hr);
+    return kExitDone;
+  }
+  CallbackRef callback;
+  if (!callback.Get()) return FailedStep(L"Reset", E_OUTOFMEMORY);
+  TavInParams rip = AsyncRequest(callback.Get());
+  const HRESULT hr = kelvane->Reset(&rip);
   if (FAILED(hr)) return Failed(kelvane, L"Reset", hr);
-  return kExitDone;
+  return AwaitAnswer(callback.Get(), L"Reset");
 }
 
 }  // namespace
 
 int RunRequest(const Arguments& arguments) {
-  if (arguments.json)
-    JsonBegin(arguments.action == Action::Types ? L"types" : L"count", arguments.url);
+  if (arguments.json) {
+    const JsonAnswer answer = arguments.action == Action::Types   ? JsonAnswer::Names
+                              : arguments.action == Action::Count ? JsonAnswer::Count
+                                                                  : JsonAnswer::None;
+    JsonBegin(CommandName(arguments.action), arguments.url, arguments.file, answer);
+  }
   // The multithreaded apartment: the answer to an asynchronous request may
   // come on the controller's own thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -207,7 +265,7 @@ int RunRequest(const Arguments& arguments) {
         case Action::Types: result = Types(kelvane.Get(), arguments); break;
         case Action::Count: result = Count(kelvane.Get(), arguments); break;
         case Action::Save: result = Save(kelvane.Get(), arguments); break;
-        case Action::Reset: result = ResetDomain(kelvane.Get()); break;
+        case Action::Reset: result = ResetDomain(kelvane.Get(), arguments); break;
         default: result = kExitUsage; break;
       }
     }

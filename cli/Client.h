@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "cli/Arguments.h"
+#include "kelvane.h"
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
@@ -15,3 +16,9 @@ constexpr DWORD kAsyncTimeoutMs = 30000;
 
 // Runs one of the commands types, count, save or reset.
 int RunRequest(const Arguments& arguments);
+
+// Sorts and filters `names` (a mode of 0 leaves that step out), then prints
+// what they hand out, one per line or into the JSON document. kExitFailed,
+// told on stderr, when one of the enumerator's calls fails; kExitFailed at
+// once, untold, when stdout stopped taking text (the program tells that last).
+int PrintNames(IEnumTypeNames* names, int sortMode, int filterMode);

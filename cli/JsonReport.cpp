@@ -17,7 +17,11 @@ class JsonText {
   bool Ok() const { return m_ok; }
   const wchar_t* Get() const { return m_data; }
   size_t Length() const { return m_length; }
-  void Clear() { m_length = 0; }
+  void Clear() {
+    m_length = 0;
+    m_ok = true;
+    if (m_data) m_data[0] = L'\0';
+  }
 
   void Raw(const wchar_t* text) { Raw(text, wcslen(text)); }
   void Raw(const wchar_t* text, size_t length) {
@@ -85,7 +89,7 @@ class JsonText {
 struct Report {
   bool active = false;
   bool failed = false;
-  bool counted = false;
+  JsonAnswer answer = JsonAnswer::None;
   long count = 0;
   long names = 0;
   JsonText head;     // {"command":...,"url":...
@@ -95,12 +99,23 @@ struct Report {
 
 }  // namespace
 
-void JsonBegin(const wchar_t* command, const wchar_t* url) {
+void JsonBegin(const wchar_t* command, const wchar_t* url, const wchar_t* file, JsonAnswer answer) {
   g_report.active = true;
+  g_report.failed = false;
+  g_report.answer = answer;
+  g_report.count = 0;
+  g_report.names = 0;
+  g_report.head.Clear();
+  g_report.list.Clear();
+  g_report.failure.Clear();
   g_report.head.Raw(L"{\"command\":");
   g_report.head.String(command);
   g_report.head.Raw(L",\"url\":");
   g_report.head.String(url);
+  if (file) {
+    g_report.head.Raw(L",\"file\":");
+    g_report.head.String(file);
+  }
 }
 
 bool JsonActive() { return g_report.active; }
@@ -110,10 +125,7 @@ void JsonAddName(const wchar_t* name) {
   g_report.list.String(name ? name : L"");
 }
 
-void JsonSetCount(long count) {
-  g_report.counted = true;
-  g_report.count = count;
-}
+void JsonSetCount(long count) { g_report.count = count; }
 
 void JsonSetFailure(const wchar_t* operation, HRESULT hr, const wchar_t* trace) {
   if (g_report.failed) return;
@@ -141,14 +153,15 @@ int JsonEnd(int exitStatus) {
   if (g_report.failed) {
     doc.Raw(L",\"error\":");
     doc.Raw(g_report.failure.Get(), g_report.failure.Length());
-  } else {
+  } else if (g_report.answer == JsonAnswer::Count) {
     doc.Raw(L",\"count\":");
-    doc.Number(g_report.counted ? g_report.count : g_report.names);
-    if (!g_report.counted) {
-      doc.Raw(L",\"names\":[");
-      if (g_report.names) doc.Raw(g_report.list.Get(), g_report.list.Length());
-      doc.Raw(L"]");
-    }
+    doc.Number(g_report.count);
+  } else if (g_report.answer == JsonAnswer::Names) {
+    doc.Raw(L",\"count\":");
+    doc.Number(g_report.names);
+    doc.Raw(L",\"names\":[");
+    if (g_report.names) doc.Raw(g_report.list.Get(), g_report.list.Length());
+    doc.Raw(L"]");
   }
   doc.Raw(L"}\n");
   if (!doc.Ok() || !g_report.list.Ok() || !g_report.failure.Ok()) {
@@ -156,5 +169,20 @@ int JsonEnd(int exitStatus) {
     return kExitFailed;
   }
   Write(Stream::Out, doc.Get(), doc.Length());
+  g_report.active = false;
   return exitStatus;
+}
+
+int JsonUsageError(const wchar_t* command, const wchar_t* url, const wchar_t* problem,
+                   const wchar_t* subject) {
+  JsonText message;
+  message.Raw(problem);
+  message.Raw(subject);
+  JsonBegin(command, url, nullptr, JsonAnswer::None);
+  JsonText& f = g_report.failure;
+  g_report.failed = true;
+  f.Raw(L"{\"operation\":\"command line\",\"message\":");
+  f.String(message.Ok() ? message.Get() : nullptr);
+  f.Raw(L"}");
+  return JsonEnd(kExitUsage);
 }

@@ -1,26 +1,39 @@
-// kelvane.exe: the command-line client of Kelvane. See kUsage (Arguments.cpp).
+// kelvane.exe: the command-line client of Kelvane. See HelpText (Arguments.cpp).
 #include <windows.h>
 
 #include "cli/Arguments.h"
 #include "cli/Client.h"
+#include "cli/HresultNames.h"
+#include "cli/JsonReport.h"
 #include "cli/Output.h"
 
 #ifndef KELVANE_VERSION_TEXT
 #define KELVANE_VERSION_TEXT L"0.0.0"
 #endif
 
-int wmain(int argc, wchar_t** argv) {
-  Arguments arguments;
-  const wchar_t* problem = nullptr;
-  const wchar_t* subject = nullptr;
-  if (!ParseArguments(argc, argv, &arguments, &problem, &subject)) {
-    WriteLine(Stream::Err, L"kelvane: ", problem, subject);
-    WriteLine(Stream::Err, L"kelvane: usage: kelvane COMMAND [ARGUMENTS]; see kelvane --help");
-    return kExitUsage;
+namespace {
+
+// The problem, then the synopsis of the command it is about and where to
+// read more; with --json also the document of the failure.
+int Usage(const Arguments& arguments, const UsageError& error) {
+  WriteLine(Stream::Err, L"kelvane: ", error.problem, error.subject);
+  if (arguments.command) {
+    WriteLine(Stream::Err, L"kelvane: usage: ", Synopsis(arguments.action), L"; see kelvane help ",
+              arguments.command);
+  } else {
+    WriteLine(Stream::Err, L"kelvane: usage: ", Synopsis(Action::Help), L"; see kelvane --help");
   }
+  if (arguments.json) return JsonUsageError(arguments.command, arguments.url, error.problem, error.subject);
+  return kExitUsage;
+}
+
+int Run(int argc, wchar_t** argv) {
+  Arguments arguments;
+  UsageError error;
+  if (!ParseArguments(argc, argv, &arguments, &error)) return Usage(arguments, error);
   switch (arguments.action) {
     case Action::Help:
-      Write(Stream::Out, kUsage);
+      Write(Stream::Out, HelpText(arguments.helpFor));
       return kExitDone;
     case Action::Version:
       WriteLine(Stream::Out, L"kelvane ", KELVANE_VERSION_TEXT);
@@ -28,4 +41,20 @@ int wmain(int argc, wchar_t** argv) {
     default:
       return RunRequest(arguments);
   }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const int status = Run(argc, argv);
+  // Whatever stdout still holds goes out now; a write that failed on the way
+  // (a full disk, a closed stdout, a reader gone) makes the run a failure.
+  const HRESULT written = FlushOut();
+  if (FAILED(written)) {
+    wchar_t code[128];
+    DescribeHresult(written, code, sizeof(code) / sizeof(code[0]));
+    WriteLine(Stream::Err, L"kelvane: cannot write to stdout: ", code);
+    return kExitFailed;
+  }
+  return status;
 }

@@ -5,7 +5,7 @@
 ResultCallback* ResultCallback::Create() {
   ResultCallback* callback = new (std::nothrow) ResultCallback();
   if (!callback) return nullptr;
-  callback->m_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  callback->m_done.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!callback->m_done) {
     callback->Release();
     return nullptr;
@@ -13,10 +13,7 @@ ResultCallback* ResultCallback::Create() {
   return callback;
 }
 
-ResultCallback::~ResultCallback() {
-  VariantClear(&m_data);
-  if (m_done) CloseHandle(m_done);
-}
+ResultCallback::~ResultCallback() { VariantClear(&m_data); }
 
 STDMETHODIMP ResultCallback::QueryInterface(REFIID iid, void** ppv) {
   if (!ppv) return E_POINTER;
@@ -44,10 +41,10 @@ STDMETHODIMP ResultCallback::OnResult(TavOutParams* result) {
   m_status = result->status;
   m_userDef = result->userDef;
   if (FAILED(VariantCopy(&m_data, &result->data))) VariantInit(&m_data);
-  SetEvent(m_done);
+  SetEvent(m_done.Get());
   return S_OK;
 }
 
 bool ResultCallback::Wait(DWORD milliseconds) {
-  return WaitForSingleObject(m_done, milliseconds) == WAIT_OBJECT_0;
+  return WaitForSingleObject(m_done.Get(), milliseconds) == WAIT_OBJECT_0;
 }

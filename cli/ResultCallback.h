@@ -4,6 +4,7 @@
 // be called on any thread.
 #include <windows.h>
 
+#include "com/ScopedHandle.h"
 #include "kelvane.h"
 
 class ResultCallback : public ITavCallback {
@@ -29,7 +30,7 @@ class ResultCallback : public ITavCallback {
 
   volatile LONG m_refs = 1;
   volatile LONG m_calls = 0;
-  HANDLE m_done = nullptr;
+  ScopedHandle m_done;
   HRESULT m_status = S_OK;
   VARIANT m_data;
   unsigned long m_userDef = 0;

@@ -9,6 +9,7 @@
 #
 #   bash scripts/bench.sh            # the full run: a few minutes
 #   bash scripts/bench.sh --quick    # small sizes, into the build tree instead
+#   bash scripts/bench.sh --cli      # only kelvane.exe: plain types against --json
 #
 # KELVANE_BUILD_DIR picks the build tree (default build), KELVANE_BENCH_RESULTS
 # the folder of the results.
@@ -17,6 +18,83 @@ cd "$(dirname "$0")/.."
 build=${KELVANE_BUILD_DIR:-build}
 quick=false
 for arg in "$@"; do [ "$arg" = --quick ] && quick=true; done
+
+# --cli: kelvane.exe types of one domain of 1,048,576 names through the real
+# component and simulator, printed plainly and as --json into files, side by
+# side: the sides alternate, each is run KELVANE_CLI_BENCH_RUNS times (default
+# 3), and the medians and their ratio go to cli.txt. Every output is checked
+# against the domain first. KELVANE_CLI_BENCH_NAMES changes the size, and
+# KELVANE_CLI_BASELINE=EXE adds the plain output of another kelvane.exe.
+bench_cli() {
+  local results=${KELVANE_BENCH_RESULTS:-bench/results}
+  local names=${KELVANE_CLI_BENCH_NAMES:-1048576} runs=${KELVANE_CLI_BENCH_RUNS:-3}
+  bash scripts/build.sh "$build" kelvane tavsim kelvane_cli
+  source scripts/wine-prefix.sh
+  wine_prefix_up "$build/wineprefix"
+  local work
+  work=$(cd "$build" && pwd)/cli-bench
+  rm -rf "$work"
+  mkdir -p "$work/data/bench" "$work/storage" "$results"
+  # Names of 8 to 13 characters, mixed case, each with a number.
+  awk -v n="$names" 'BEGIN { for (i = 0; i < n; i++) printf "%s%d\n", (i % 2 ? "Type" : "axis"), i }' \
+    >"$work/data/bench/Names"
+  local exe=$build/bin/kelvane.exe dll
+  for dll in "$build/server/kelvane.dll" "$build/bin/tavsim.dll"; do
+    wine regsvr32 /s "$(winepath -w "$dll")"
+  done
+  TAVSIM_DATA=$(winepath -w "$work/data") TAVSIM_STORAGE=$(winepath -w "$work/storage")
+  export TAVSIM_DATA TAVSIM_STORAGE
+  local url=/bench/CONFIG/Names
+  # side NAME EXE ARGS...: one timed run into $work/NAME.out, its seconds appended to $work/NAME.times.
+  side() {
+    local name=$1 program=$2 start end
+    shift 2
+    start=$(date +%s.%N)
+    wine "$program" types "$url" "$@" >"$work/$name.out"
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }' >>"$work/$name.times"
+  }
+  local sides=(plain json) i
+  [ -n "${KELVANE_CLI_BASELINE:-}" ] && sides+=(baseline)
+  for i in $(seq "$runs"); do
+    # Rotate the order, so that whatever the machine does meanwhile falls on every side alike.
+    local k
+    for k in $(seq 0 $((${#sides[@]} - 1))); do
+      case ${sides[$(( (i + k) % ${#sides[@]} ))]} in
+        plain) side plain "$exe" ;;
+        json) side json "$exe" --json ;;
+        baseline) side baseline "$KELVANE_CLI_BASELINE" ;;
+      esac
+    done
+    cmp -s "$work/plain.out" "$work/data/bench/Names" || { echo "bench: plain output differs from the domain" >&2; exit 1; }
+    grep -q "^{\"command\":\"types\",\"url\":\"$url\",\"count\":$names,\"names\":\[\"axis0\",\"Type1\"," "$work/json.out" ||
+      { echo "bench: the --json document is not the domain's" >&2; exit 1; }
+    if [ -n "${KELVANE_CLI_BASELINE:-}" ]; then
+      cmp -s "$work/baseline.out" "$work/data/bench/Names" || { echo "bench: baseline output differs" >&2; exit 1; }
+    fi
+  done
+  median() { sort -g "$work/$1.times" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+  {
+    echo "kelvane.exe types of $names names ($(wc -c <"$work/data/bench/Names") bytes), $runs runs a side, medians:"
+    echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(wine --version)"
+    local plain json
+    plain=$(median plain) json=$(median json)
+    printf 'plain:  %.2f s (runs: %s)\n' "$plain" "$(tr '\n' ' ' <"$work/plain.times")"
+    printf 'json:   %.2f s (runs: %s)\n' "$json" "$(tr '\n' ' ' <"$work/json.times")"
+    if [ -n "${KELVANE_CLI_BASELINE:-}" ]; then
+      printf 'baseline plain (%s): %.2f s (runs: %s)\n' "$KELVANE_CLI_BASELINE" "$(median baseline)" \
+        "$(tr '\n' ' ' <"$work/baseline.times")"
+    fi
+    awk -v p="$plain" -v j="$json" 'BEGIN { printf "plain / json: %.2f (goal: at most 1.5)\n", p / j }'
+  } | tee "$results/cli.txt"
+  rm -rf "$work"
+}
+for arg in "$@"; do
+  if [ "$arg" = --cli ]; then
+    bench_cli
+    exit 0
+  fi
+done
 if $quick; then
   results=${KELVANE_BENCH_RESULTS:-$build/bench-results}
 else

@@ -92,73 +92,250 @@ run 0 "" "" reset /demo/CONFIG/Axes
 [ "$(cd "$work/storage" && find . | sort | tr '\n' ' ')" = ". ./demo ./demo/backup.cfg " ] ||
   fail "storage holds $(cd "$work/storage" && find . | sort | tr '\n' ' ')"
 
-# --- bad input: a clear error on stderr, nothing on stdout, exit status 1
+# --- bad input: a clear error on stderr, then the one hint that fits, nothing
+# on stdout, exit status 1. The trace lines stay as Kelvane wrote them.
+hint() { printf 'kelvane: hint: %s\n' "$1"; }
 init_failed() { lines "kelvane: Init failed: $1" "kelvane: error trace: $2"; }
-run 1 "" "$(init_failed "0x80070003 HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)" \
-            "Failed initializing OB:KelvaneImpl[76]; ")
+no_controller() {
+  init_failed "0x80070003 HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)" "Failed initializing OB:KelvaneImpl[76]; "
+}
+data_wine=$(winepath -w "$(dirname "$tavsim_dll")/tavsim-data")
+run 1 "" "$(no_controller)
+$(hint "the simulator's data folder \"$data_wine\" has no controller \"nosuch\" (TAVSIM_DATA names another data folder)")
 " types /nosuch/CONFIG/Axes
 run 1 "" "$(init_failed "0x80070002 HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)" \
             "Couldn't create controller connection:KelvaneImpl[104]; ")
+$(hint "the controller's domains are the files in \"$data_wine\\demo\" and those saved in its storage folder; \"Nosuch\" is none of them")
 " count /demo/CONFIG/Nosuch --async
-for url in demo/CONFIG/Axes /demo/config/Axes /demo/CONFIG/Axes/ //CONFIG/Axes /demo/CONFIG/; do
+# The hint names the data folder that TAVSIM_DATA sets, as the simulator reads it.
+mkdir -p "$work/other-data"
+other_wine=$(winepath -w "$work/other-data")
+TAVSIM_DATA="$other_wine\\" run 1 "" "$(no_controller)
+$(hint "the simulator's data folder \"$other_wine\" has no controller \"demo\" (TAVSIM_DATA names another data folder)")
+" count /demo/CONFIG/Axes
+TAVSIM_DATA="$other_wine\\gone" run 1 "" "$(no_controller)
+$(hint "the simulator's data folder \"$other_wine\\gone\" does not exist; TAVSIM_DATA names another")
+" count /demo/CONFIG/Axes
+
+form_hint="a URL reads /controller/CONFIG/domain, for example /demo/CONFIG/Axes"
+while IFS='|' read -r url want_hint; do
   run 1 "" "$(init_failed "0x80070057 E_INVALIDARG" "Invalid URL:KelvaneImpl[51]; ")
+$(hint "$want_hint")
 " types "$url"
-done
-for name in 'C:\evil' '\evil' '..\evil' 'sub\evil' 'CON' 'nul.txt' 'a?b' 'a:b' 'x.'; do
-  run 1 "" "kelvane: SaveAs failed: 0x8007007B HRESULT_FROM_WIN32(ERROR_INVALID_NAME)
+done <<URLS
+demo/CONFIG/Axes|$form_hint
+/demo/config/Axes|CONFIG is written in capitals: /demo/CONFIG/Axes
+/demo/Config/Größe|CONFIG is written in capitals: /demo/CONFIG/Größe
+/demo/CONFIGS/Axes|a URL reads /controller/CONFIG/domain: "CONFIGS" stands where CONFIG belongs
+/demo/CONFIG/Axes/|$form_hint
+/demo/config/Axes/x|$form_hint
+//CONFIG/Axes|$form_hint
+/demo/CONFIG/|$form_hint
+URLS
+
+# A refused SaveAs name: the result, then the rule it broke; nothing is written.
+# NAME is printf %b text (\\\\ in this heredoc for one backslash).
+long479=$(printf 'a%.0s' $(seq 479))
+long256=$(printf 'b%.0s' $(seq 256))
+invalid_arg="kelvane: SaveAs failed: 0x80070057 E_INVALIDARG"
+invalid_name="kelvane: SaveAs failed: 0x8007007B HRESULT_FROM_WIN32(ERROR_INVALID_NAME)"
+plain="the simulator saves only under a plain file name, with no folder or drive"
+device="the simulator refuses a device name such as CON or NUL"
+dots="the simulator refuses a file name that holds \"..\""
+cannot_hold="the simulator refuses a character that a file name cannot hold"
+ending="the simulator refuses a file name that ends in a dot or a blank"
+while IFS='|' read -r name failed want_hint; do
+  name=$(printf '%b' "$name")
+  run 1 "" "$failed
+$(hint "$want_hint")
 " save /demo/CONFIG/Axes "$name"
-done
-run 1 "" "kelvane: SaveAs failed: 0x80070057 E_INVALIDARG
-" save /demo/CONFIG/Axes ""
+done <<NAMES
+|$invalid_arg|Kelvane refuses an empty file name
+say"hi|$invalid_arg|Kelvane refuses a file name that holds a double quote
+tab\tname|$invalid_arg|Kelvane refuses a file name that holds a control character (U+0009)
+bell\001|$invalid_arg|Kelvane refuses a file name that holds a control character (U+0001)
+$long479|$invalid_arg|Kelvane refuses a file name longer than 478 characters
+$long256|$invalid_name|the simulator refuses a file name longer than 255 characters
+C:\\\\evil|$invalid_name|$plain
+\\\\evil|$invalid_name|$plain
+sub\\\\evil|$invalid_name|$plain
+sub/evil|$invalid_name|$plain
+a:b|$invalid_name|$plain
+..\\\\evil|$invalid_name|$dots
+a..b|$invalid_name|$dots
+CON|$invalid_name|$device
+nul.txt|$invalid_name|$device
+com1 .log|$invalid_name|$device
+a?b|$invalid_name|$cannot_hold (U+003F)
+1:b|$invalid_name|$cannot_hold (U+003A)
+a<b|$invalid_name|$cannot_hold (U+003C)
+x.|$invalid_name|$ending
+x |$invalid_name|$ending
+NAMES
+# Asynchronously too: the call's own refusal, then the hint.
+run 1 "" "$invalid_arg
+$(hint "Kelvane refuses a file name that holds a double quote")
+" save /demo/CONFIG/Axes 'say"hi' --async
+run 1 "" "$invalid_name
+$(hint "$device")
+" save /demo/CONFIG/Axes NUL --async
 [ "$(cd "$work/storage" && find . | sort | tr '\n' ' ')" = ". ./demo ./demo/backup.cfg " ] ||
   fail "a refused SaveAs wrote $(cd "$work/storage" && find . | sort | tr '\n' ' ')"
 [ ! -e "$work/evil" ] && [ ! -e "$(dirname "$work")/evil" ] || fail "a refused SaveAs wrote evil"
 
-# --- the command line: usage errors exit 2
+# --- save and reset asynchronously, and "--" before a name that looks like an option
+run 0 "" "" save /demo/CONFIG/Signals Axes --async
+run 0 "30
+" "" count /demo/CONFIG/Axes
+run 0 "" "" reset /demo/CONFIG/Axes --async
+run 0 "35
+" "" count /demo/CONFIG/Axes
+run 0 "" "" save /demo/CONFIG/Axes -- --json
+cmp -s "$work/storage/demo/--json" "$data/Axes" || fail "save -- --json did not save a file named --json"
+rm -f "$work/storage/demo/--json"
+run 0 @"$data/Signals" "" types -- /demo/CONFIG/Signals
+run 2 "" "kelvane: too many arguments: --sort
+kelvane: usage: kelvane types URL [--sort MODE] [--filter MODE] [--async] [--json]; see kelvane help types
+" types /demo/CONFIG/Signals -- --sort
+
+# --- a stdout that takes nothing: the run fails and says so
+# run_to TARGET STATUS STDERR ARGS...: stdout to the file TARGET, or closed.
+run_to() {
+  local target=$1 status=$2 err=$3
+  shift 3
+  local got=0
+  if [ "$target" = closed ]; then
+    wine "$exe" "$@" 2>"$work/err" </dev/null >&- || got=$?
+  else
+    wine "$exe" "$@" 2>"$work/err" </dev/null >"$target" || got=$?
+  fi
+  [ "$got" = "$status" ] || fail "kelvane $* >$target exited $got, expected $status"
+  printf '%s' "$err" >"$work/want-err"
+  cmp -s "$work/err" "$work/want-err" || fail "kelvane $* >$target stderr:
+$(diff "$work/want-err" "$work/err" | head -20)"
+}
+for target in /dev/full closed; do
+  if [ "$target" = closed ]; then
+    want="kelvane: cannot write to stdout: 0x80070006 E_HANDLE"
+  else
+    want="kelvane: cannot write to stdout: 0x80070070 HRESULT_FROM_WIN32(ERROR_DISK_FULL)"
+  fi
+  run_to "$target" 1 "$want
+" types /demo/CONFIG/Axes
+  run_to "$target" 1 "$want
+" types /demo/CONFIG/Axes --json
+  run_to "$target" 1 "$want
+" count /demo/CONFIG/Axes --async
+  run_to "$target" 1 "$want
+" --help
+  run_to "$target" 1 "$want
+" --version
+  run_to "$target" 1 "$want
+" save /demo/CONFIG/Axes backup.cfg --json
+  # Nothing to write, nothing lost.
+  run_to "$target" 0 "" save /demo/CONFIG/Axes backup.cfg
+  run_to "$target" 0 "" types /demo/CONFIG/Spare
+  # A failed request reports both failures, its own first.
+  run_to "$target" 1 "$(init_failed "0x80070057 E_INVALIDARG" "Invalid URL:KelvaneImpl[51]; ")
+$(hint "$form_hint")
+$want
+" count demo/CONFIG/Axes --json
+done
+
+# A reader that goes away after five bytes of a list far larger than a pipe holds.
+mkdir -p "$work/big-data/big"
+awk 'BEGIN { for (i = 0; i < 200000; i++) printf "Name%d\n", i }' >"$work/big-data/big/List"
+got=$(TAVSIM_DATA=$(winepath -w "$work/big-data") wine "$exe" types /big/CONFIG/List 2>"$work/err" </dev/null |
+      head -c 5; echo "${PIPESTATUS[0]}")
+[ "$got" = "Name01" ] || fail "types | head -c 5: printed and exited: $got"
+grep -qx 'kelvane: cannot write to stdout: 0x800700E9 HRESULT_FROM_WIN32(ERROR_PIPE_NOT_CONNECTED)' "$work/err" ||
+  fail "types | head -c 5: stderr $(cat "$work/err")"
+
+# --- the command line: usage errors exit 2, with the synopsis of the command
 usage="kelvane: usage: kelvane COMMAND [ARGUMENTS]; see kelvane --help
 "
-run 2 "" "kelvane: no command given; try kelvane --help
+types_usage="kelvane: usage: kelvane types URL [--sort MODE] [--filter MODE] [--async] [--json]; see kelvane help types
+"
+count_usage="kelvane: usage: kelvane count URL [--async] [--json]; see kelvane help count
+"
+save_usage="kelvane: usage: kelvane save URL FILE [--async] [--json]; see kelvane help save
+"
+run 2 "" "kelvane: no command given
 $usage"
 run 2 "" "kelvane: unknown command: list
 $usage" list /demo/CONFIG/Axes
 run 2 "" "kelvane: missing URL
-$usage" types
+$types_usage" types
 run 2 "" "kelvane: missing FILE
-$usage" save /demo/CONFIG/Axes
+$save_usage" save /demo/CONFIG/Axes
 run 2 "" "kelvane: too many arguments: extra
-$usage" count /demo/CONFIG/Axes extra
+$count_usage" count /demo/CONFIG/Axes extra
 run 2 "" "kelvane: unknown sort mode: natural-ish
-$usage" types /demo/CONFIG/Axes --sort natural-ish
+$types_usage" types /demo/CONFIG/Axes --sort natural-ish
 run 2 "" "kelvane: unknown sort mode: 9
-$usage" types /demo/CONFIG/Axes --sort 9
+$types_usage" types /demo/CONFIG/Axes --sort 9
 run 2 "" "kelvane: unknown filter mode: 4
-$usage" types /demo/CONFIG/Axes --filter 4
+$types_usage" types /demo/CONFIG/Axes --filter 4
 run 2 "" "kelvane: --sort needs a MODE
-$usage" types /demo/CONFIG/Axes --sort
+$types_usage" types /demo/CONFIG/Axes --sort
 run 2 "" "kelvane: --filter given twice
-$usage" types /demo/CONFIG/Axes --filter 1 --filter 2
+$types_usage" types /demo/CONFIG/Axes --filter 1 --filter 2
 run 2 "" "kelvane: unknown option: --sort
-$usage" count /demo/CONFIG/Axes --sort 1
-run 2 "" "kelvane: unknown option: --async
-$usage" save /demo/CONFIG/Axes x --async
+$count_usage" count /demo/CONFIG/Axes --sort 1
+run 2 "" "kelvane: unknown option: --sorted
+$types_usage" types /demo/CONFIG/Axes --sorted
+run 2 "" "kelvane: unknown option: --quiet
+$save_usage" save /demo/CONFIG/Axes x --quiet
 run 2 "" "kelvane: --version takes no arguments
 $usage" --version x
+run 2 "" "kelvane: unknown command: list
+$usage" help list
+run 2 "" "kelvane: too many arguments: count
+$usage" help types count
 run 0 "kelvane 1.0.0
 " "" --version
+
+# --- help: the whole program's, or one command's, however it is asked for
 wine "$exe" --help >"$work/help" || fail "--help exited $?"
 head -1 "$work/help" | grep -qx 'Usage: kelvane COMMAND \[ARGUMENTS\]' || fail "--help: $(head -1 "$work/help")"
-grep -q '^Exit status: 0 done, 1 a request failed, 2 the command line is wrong.$' "$work/help" ||
+[ "$(grep -A1 '^Exit status:' "$work/help" | tr '\n' ' ')" = "Exit status: 0 done, 1 a request or writing its output failed, 2 the command line is wrong. " ] ||
   fail "--help does not tell the exit status"
+for variable in TAVSIM_DATA TAVSIM_STORAGE; do
+  grep -q "^  $variable " "$work/help" || fail "--help does not name $variable"
+done
+for form in help -h /?; do run 0 @"$work/help" "" "$form"; done
+for command in types count save reset; do
+  wine "$exe" help "$command" >"$work/help-$command" || fail "help $command exited $?"
+  head -1 "$work/help-$command" | grep -q "^Usage: kelvane $command URL" ||
+    fail "help $command: $(head -1 "$work/help-$command")"
+  cmp -s "$work/help-$command" "$work/help" && fail "help $command is the whole help"
+  run 0 @"$work/help-$command" "" "$command" --help
+  run 0 @"$work/help-$command" "" "$command" /?
+  run 0 @"$work/help-$command" "" "$command" /demo/CONFIG/Axes -h
+  run 0 @"$work/help-$command" "" --help "$command"
+done
 
-# --- and without kelvane.dll registered, a clear failure
+# --- not registered: which DLL to register, and how
 wine regsvr32 /u /s "$(winepath -w "$kelvane_dll")"
-run 1 "" "kelvane: CLSIDFromProgID(\"Kelvane.Kelvane\") failed: 0x800401F3 CO_E_CLASSSTRING
-kelvane: is kelvane.dll registered (regsvr32 kelvane.dll)?
+not_registered="kelvane: CLSIDFromProgID(\"Kelvane.Kelvane\") failed: 0x800401F3 CO_E_CLASSSTRING"
+run 1 "" "$not_registered
+$(hint "kelvane.dll is not registered; register it with: wine regsvr32 kelvane.dll")
 " count /demo/CONFIG/Axes
+# Beside the program, as in the SDK, the hint names the DLL by its path.
+mkdir -p "$work/sdk-bin"
+cp "$exe" "$kelvane_dll" "$work/sdk-bin/"
+exe=$work/sdk-bin/$(basename "$exe") run 1 "" "$not_registered
+$(hint "kelvane.dll is not registered; register it with: wine regsvr32 \"$(winepath -w "$work/sdk-bin/kelvane.dll")\"")
+" count /demo/CONFIG/Axes
+wine regsvr32 /s "$(winepath -w "$kelvane_dll")"
 wine regsvr32 /u /s "$(winepath -w "$tavsim_dll")"
+run 1 "" "$(init_failed "0x80040154 REGDB_E_CLASSNOTREG" "Failed creating OB:KelvaneImpl[70]; ")
+$(hint "the controller-access components are not registered; for the simulator: wine regsvr32 \"$(winepath -w "$tavsim_dll")\"")
+" count /demo/CONFIG/Axes
+wine regsvr32 /u /s "$(winepath -w "$kelvane_dll")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "cli: every command, sync and async, every mode name and the bad inputs behave"
+echo "cli: every command, sync and async, every mode name, help, the hints and the bad inputs behave"

@@ -75,11 +75,40 @@ json 1 '{"command":"count","url":"/nosuch/CONFIG/Axes","error":{"operation":"Ini
 # The plain diagnostics stay on stderr.
 grep -q '^kelvane: Init failed: 0x80070003' "$work/err" || fail "no diagnostics on stderr with --json"
 
-# --- the commands without data take no --json; the command line is checked first
-wine "$exe" save /demo/CONFIG/Axes copy --json >"$work/out" 2>"$work/err" </dev/null && status=0 || status=$?
-[ "$status" = 2 ] && [ ! -s "$work/out" ] || fail "save --json: exit $status, stdout '$(cat "$work/out")'"
-wine "$exe" types /demo/CONFIG/Axes --sort sideways --json >"$work/out" 2>/dev/null </dev/null && status=0 || status=$?
-[ "$status" = 2 ] && [ ! -s "$work/out" ] || fail "a usage error with --json: exit $status"
+# --- save and reset: the URL and the file, or the failure; sync and async
+json 0 '{"command":"save","url":"/demo/CONFIG/Axes","file":"copy"}' save /demo/CONFIG/Axes copy
+[ -f "$work/demo/copy" ] || fail "save --json saved no copy"
+json 0 '{"command":"save","url":"/demo/CONFIG/Signals","file":"Axes"}' save /demo/CONFIG/Signals Axes --async
+json 0 '{"command":"count","url":"/demo/CONFIG/Axes","count":30}' count /demo/CONFIG/Axes
+json 0 '{"command":"reset","url":"/demo/CONFIG/Axes"}' reset /demo/CONFIG/Axes
+json 0 '{"command":"reset","url":"/demo/CONFIG/Axes"}' reset /demo/CONFIG/Axes --async
+json 0 '{"command":"count","url":"/demo/CONFIG/Axes","count":35}' count /demo/CONFIG/Axes
+json 1 '{"command":"save","url":"/demo/CONFIG/Axes","file":"a?b","error":{"operation":"SaveAs","hresult":"0x8007007B","name":"HRESULT_FROM_WIN32(ERROR_INVALID_NAME)","trace":null}}' \
+     save /demo/CONFIG/Axes 'a?b'
+json 1 '{"command":"save","url":"/demo/CONFIG/Axes","file":"","error":{"operation":"SaveAs","hresult":"0x80070057","name":"E_INVALIDARG","trace":null}}' \
+     save /demo/CONFIG/Axes '' --async
+json 1 '{"command":"reset","url":"/demo/CONFIG/Nosuch","error":{"operation":"Init","hresult":"0x80070002","name":"HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)","trace":"Couldn'"'"'t create controller connection:KelvaneImpl[104]; "}}' \
+     reset /demo/CONFIG/Nosuch --async
+# The hint stays on stderr, after the diagnostics.
+[ "$(tail -1 "$work/err")" = "kelvane: hint: the controller's domains are the files in \"$(winepath -w "$(dirname "$tavsim_dll")/tavsim-data/demo")\" and those saved in its storage folder; \"Nosuch\" is none of them" ] ||
+  fail "no hint after the diagnostics with --json: $(cat "$work/err")"
+
+# --- a wrong command line: exit 2, the message on stderr and in the document,
+# wherever --json stands before "--"
+json 2 '{"command":"types","url":"/demo/CONFIG/Axes","error":{"operation":"command line","message":"unknown sort mode: sideways"}}' \
+     types /demo/CONFIG/Axes --sort sideways
+grep -qx 'kelvane: unknown sort mode: sideways' "$work/err" || fail "a usage error with --json: stderr $(cat "$work/err")"
+json 2 '{"command":"count","url":null,"error":{"operation":"command line","message":"missing URL"}}' count
+json 2 '{"command":null,"url":null,"error":{"operation":"command line","message":"unknown command: list"}}' list /x
+json 2 '{"command":"save","url":"/demo/CONFIG/Axes","error":{"operation":"command line","message":"too many arguments: c"}}' \
+     save /demo/CONFIG/Axes b c
+json 2 '{"command":"types","url":"/demo/CONFIG/Axes","error":{"operation":"command line","message":"unknown option: --sorted=\"x\""}}' \
+     types /demo/CONFIG/Axes '--sorted="x"'
+wine "$exe" --json save /demo/CONFIG/Axes >"$work/out" 2>/dev/null </dev/null && status=0 || status=$?
+[ "$status" = 2 ] && [ "$(cat "$work/out")" = '{"command":null,"url":null,"error":{"operation":"command line","message":"unknown command: --json"}}' ] ||
+  fail "--json before the command: exit $status, stdout $(cat "$work/out")"
+wine "$exe" save /demo/CONFIG/Axes -- --json x >"$work/out" 2>/dev/null </dev/null && status=0 || status=$?
+[ "$status" = 2 ] && [ ! -s "$work/out" ] || fail "--json after --: exit $status, stdout $(cat "$work/out")"
 
 # --- not registered: no trace at all, and a quote in the operation's name
 wine regsvr32 /u /s "$(winepath -w "$kelvane_dll")"

@@ -45,6 +45,30 @@ TEST(ScopedHandleTest, ClosesWhatItOwnsOnceAndTreatsBothEmptyValuesAsEmpty) {
   EXPECT_FALSE(owner.Valid());
 }
 
+TEST(ScopedHandleTest, ResetClosesTheOldOneAndKeepsTheSameOne) {
+  HANDLE first = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE second = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ScopedHandle h(first);
+  h.Reset(first);  // the same handle again: still open, still owned
+  EXPECT_TRUE(IsOpen(first));
+  h.Reset(second);
+  EXPECT_FALSE(IsOpen(first));
+  EXPECT_TRUE(IsOpen(second));
+  h.Reset();
+  EXPECT_FALSE(IsOpen(second));
+  EXPECT_FALSE(h);
+}
+
+TEST(ScopedHandleTest, NoHandleIsNeverClosed) {
+  for (HANDLE none : {static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
+    ScopedHandle h(none);
+    EXPECT_FALSE(h);
+    SetLastError(ERROR_SUCCESS);
+    h.Reset();
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), GetLastError());  // CloseHandle was not called
+  }
+}
+
 TEST(ScopedFindHandleTest, HoldsASearchAndTakesAFailedSearchAsEmpty) {
   WIN32_FIND_DATAW found;
   wchar_t folder[MAX_PATH + 1];

@@ -1,0 +1,102 @@
+// A stand-in for kelvane.dll that a test registers as "Kelvane.Kelvane", so
+// that the real kelvane.exe meets an enumerator that fails halfway. Init
+// takes /fake/CONFIG/TOTAL-FAILAT: GetAllTypeNames then answers TOTAL names,
+// "n0", "n1", ..., whose RemNext fails with E_OUTOFMEMORY instead of handing
+// out name FAILAT. Everything else is E_NOTIMPL. The module never unloads.
+#include <windows.h>
+
+#include <cwchar>
+
+#include "kelvane.h"
+#include "tests/cli/FakeNames.h"
+
+namespace {
+
+// {0C5D3E8A-6B51-4A4E-9C0F-2D7B1E96A4F3}
+const CLSID kFakeClsid = {0x0c5d3e8a, 0x6b51, 0x4a4e, {0x9c, 0x0f, 0x2d, 0x7b, 0x1e, 0x96, 0xa4, 0xf3}};
+
+class FakeKelvane : public IKelvane {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_IKelvane)) {
+      return E_NOINTERFACE;
+    }
+    *ppv = static_cast<IKelvane*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_refs); }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG refs = InterlockedDecrement(&m_refs);
+    if (refs == 0) delete this;
+    return refs;
+  }
+
+  STDMETHODIMP Init(BSTR url) override {
+    unsigned long total = 0, failAt = 0;
+    if (!url || swscanf(url, L"/fake/CONFIG/%lu-%lu", &total, &failAt) != 2) return E_INVALIDARG;
+    m_total = total;
+    m_failAt = failAt;
+    return S_OK;
+  }
+  STDMETHODIMP GetAllTypeNames(TavInParams* rip, TavRetrievalParams*, IEnumTypeNames** pp) override {
+    if (!pp) return E_POINTER;
+    *pp = nullptr;
+    if (rip) return E_NOTIMPL;
+    FakeNames* names = FakeNames::New(m_total);
+    names->failAt = m_failAt;
+    *pp = names;
+    return S_OK;
+  }
+  STDMETHODIMP UnpackTypeNames(VARIANT, TavRetrievalParams*, IEnumTypeNames**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetNoOfTypes(TavInParams*, long*) override { return E_NOTIMPL; }
+  STDMETHODIMP UnpackNoOfTypes(VARIANT, long*) override { return E_NOTIMPL; }
+  STDMETHODIMP SaveAs(TavInParams*, BSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP Reset(TavInParams*) override { return E_NOTIMPL; }
+
+ private:
+  virtual ~FakeKelvane() = default;
+  volatile LONG m_refs = 1;
+  unsigned long m_total = 0;
+  unsigned long m_failAt = 0;
+};
+
+class Factory : public IClassFactory {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_IClassFactory)) {
+      return E_NOINTERFACE;
+    }
+    *ppv = static_cast<IClassFactory*>(this);
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    FakeKelvane* object = new FakeKelvane();
+    const HRESULT hr = object->QueryInterface(iid, ppv);
+    object->Release();
+    return hr;
+  }
+  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+Factory g_factory;
+
+}  // namespace
+
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (!InlineIsEqualGUID(clsid, kFakeClsid)) return CLASS_E_CLASSNOTAVAILABLE;
+  return g_factory.QueryInterface(iid, ppv);
+}
+
+STDAPI DllCanUnloadNow() { return S_FALSE; }
