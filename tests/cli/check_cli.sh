@@ -191,7 +191,8 @@ run 0 "" "" reset /demo/CONFIG/Axes --async
 run 0 "35
 " "" count /demo/CONFIG/Axes
 run 0 "" "" save /demo/CONFIG/Axes -- --json
-cmp -s "$work/storage/demo/--json" "$data/Axes" || fail "save -- --json did not save a file named --json"
+{ printf '\357\273\277'; cat "$data/Axes"; } | cmp -s "$work/storage/demo/--json" - ||
+  fail "save -- --json did not save a file named --json"
 rm -f "$work/storage/demo/--json"
 run 0 @"$data/Signals" "" types -- /demo/CONFIG/Signals
 run 2 "" "kelvane: too many arguments: --sort

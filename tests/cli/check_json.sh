@@ -77,7 +77,7 @@ grep -q '^kelvane: Init failed: 0x80070003' "$work/err" || fail "no diagnostics 
 
 # --- save and reset: the URL and the file, or the failure; sync and async
 json 0 '{"command":"save","url":"/demo/CONFIG/Axes","file":"copy"}' save /demo/CONFIG/Axes copy
-[ -f "$work/demo/copy" ] || fail "save --json saved no copy"
+[ -f "$work/storage/demo/copy" ] || fail "save --json saved no copy"
 json 0 '{"command":"save","url":"/demo/CONFIG/Signals","file":"Axes"}' save /demo/CONFIG/Signals Axes --async
 json 0 '{"command":"count","url":"/demo/CONFIG/Axes","count":30}' count /demo/CONFIG/Axes
 json 0 '{"command":"reset","url":"/demo/CONFIG/Axes"}' reset /demo/CONFIG/Axes
