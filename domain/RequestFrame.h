@@ -29,6 +29,7 @@
 //     controller's status is returned, a failure reported at `resultFailed`.
 #include <windows.h>
 
+#include "domain/Connection.h"
 #include "kelvane.h"
 
 // How one check of the frame reports the failure it finds.
@@ -61,8 +62,6 @@ struct CheckResult {
 
 constexpr CheckResult Passed() { return {S_OK, SilentSite()}; }
 constexpr CheckResult Refused(HRESULT hr, FailureSite site) { return {hr, site}; }
-
-enum class CommandTarget { kCommandService, kDomainObject };
 
 // The fixed part of one requesting operation.
 struct RequestShape {
