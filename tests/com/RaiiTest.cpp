@@ -5,8 +5,10 @@
 
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
+#include "com/ScopedRegKey.h"
 #include "com/ScopedVariant.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/RegistrySeam.h"
 
 namespace {
 
@@ -92,6 +94,52 @@ TEST(ComPtrTest, CountsReferences) {
     raw->Release();
   }
   EXPECT_EQ(1u, object.refs);
+}
+
+// A peer that breaks the rule of QueryInterface: its failing answer still
+// writes a pointer, for which it gives no reference.
+class WritesOnFailure : public Counted {
+ public:
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+    if (InlineIsEqualGUID(iid, IID_IUnknown)) return Counted::QueryInterface(iid, ppv);
+    *ppv = this;
+    return E_NOINTERFACE;
+  }
+};
+
+TEST(ComPtrTest, AFailedQueryHandsOutNothing) {
+  WritesOnFailure object;
+  ComPtr<IUnknown> held(&object);
+  ComPtr<IDispatch> answer;
+  EXPECT_EQ(E_NOINTERFACE, held.As(IID_IDispatch, &answer));
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(E_NOINTERFACE, QueryInto(held.Get(), IID_IDispatch, &answer));
+  EXPECT_FALSE(answer);
+  held.Reset();
+  EXPECT_EQ(1u, object.refs);  // nothing released that was never given
+}
+
+TEST(ScopedRegKeyTest, ClosesTheKeyItHolds) {
+  ScopedRegKey key;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, key.Receive()));
+  const HKEY handle = key.Get();
+  DWORD subkeys = 0;
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryInfoKeyW(handle, nullptr, nullptr, nullptr, &subkeys, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+  key.Reset();
+  EXPECT_EQ(nullptr, key.Get());
+  EXPECT_EQ(ERROR_INVALID_HANDLE,
+            RegQueryInfoKeyW(handle, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                             nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST(ScopedRegKeyTest, PresenceTellsThereNotThereAndCannotTell) {
+  EXPECT_EQ(S_OK, RegistryKeyPresence(HKEY_CURRENT_USER, L"Software"));
+  EXPECT_EQ(S_FALSE, RegistryKeyPresence(HKEY_CURRENT_USER, L"Software\\NoSuchKelvaneKey\\Deeper"));
+  seam::RegistryOpenFailure refused(L"Software", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED),
+            RegistryKeyPresence(HKEY_CURRENT_USER, L"Software"));
+  EXPECT_EQ(1, refused.Refused());
 }
 
 }  // namespace
