@@ -67,6 +67,20 @@ TEST(InitFailureTest, EveryRowReleasesWhatItAcquired) {
       {"CreateServiceObject fails", [&](FakeController& f) { f.createServiceObject = kRefused; },
        kRefused, L"Failed creating BSO:KelvaneImpl[87]; ",
        {L"OB created", L"OB.InitController(ctrl)", L"OB.CreateServiceObject", L"OB freed"}},
+      {"CreateServiceObject fails, writing a pointer it gives out nothing for",
+       [&](FakeController& f) {
+         f.createServiceObject = kRefused;
+         f.serviceWritesUngivenOnFailure = true;
+       },
+       kRefused, L"Failed creating BSO:KelvaneImpl[87]; ",
+       {L"OB created", L"OB.InitController(ctrl)", L"OB.CreateServiceObject", L"OB freed"}},
+      {"the BSO's refused query for the command service writes a pointer",
+       [](FakeController& f) {
+         f.serviceAnswersCommand = false;
+         f.failedQueriesWriteUngiven = true;
+       },
+       E_UNEXPECTED, L"Failed QI on BSO:KelvaneImpl[94]; ",
+       then(upToBso, {L"BSO freed", L"OB freed"})},
       {"the BSO has no command service",
        [](FakeController& f) { f.serviceAnswersCommand = false; }, E_UNEXPECTED,
        L"Failed QI on BSO:KelvaneImpl[94]; ", then(upToBso, {L"BSO freed", L"OB freed"})},

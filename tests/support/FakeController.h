@@ -23,6 +23,7 @@
 //   "Binder.BindUrl(<reserved>, <url>, ITavDomainObject|other)"
 //   "<target>.SendCommand"  "<target>.QueryInterface(ITavErrorSource)"
 //   "<target>.GetErrorText"  "<name> freed" (the last reference went)
+//   "Ungiven.<method>" (any call on the ungiven object)
 // where <target> is "BSO" or "Domain". Only these queries are logged.
 #include <windows.h>
 #include <oleauto.h>
@@ -60,8 +61,15 @@ class FakeController {
   HRESULT createController = S_OK;     // the OB's class object CreateInstance
   HRESULT initController = S_OK;
   HRESULT createServiceObject = S_OK;
+  bool serviceWritesUngivenOnFailure = false;  // a failing CreateServiceObject still writes
+                                               // a pointer (to the ungiven object, below)
   bool serviceObjectIsNull = false;    // CreateServiceObject: S_OK, but no BSO
   bool serviceAnswersCommand = true;   // the BSO's QueryInterface(ITavCommandService)
+  // A failing QueryInterface of any fake still writes a pointer to the
+  // ungiven object. That object belongs to nobody: every call on it is
+  // logged as "Ungiven.<method>", and its GetErrorText hands out
+  // "ungiven text".
+  bool failedQueriesWriteUngiven = false;
   HRESULT createBinder = S_OK;         // the binder's class object CreateInstance
   HRESULT bindUrl = S_OK;              // BindUrl's own result
   HRESULT bindStatus = S_OK;           // pOut->status of a successful BindUrl
@@ -96,6 +104,7 @@ class FakeController {
   void RecordSent(const SentCommand& command);
   void FillAnswer(TavOutParams* out) const;
   FakeObject* Make(FakeKind kind);
+  IUnknown* Ungiven() const;
   void CountOverRelease();
 
  private:
@@ -106,6 +115,7 @@ class FakeController {
   DWORD binderCookie_ = 0;
   FakeFactory* controllerFactory_;
   FakeFactory* binderFactory_;
+  IUnknown* ungiven_;
   std::vector<FakeObject*> objects_;  // kept until the fixture goes
   std::vector<std::wstring> events_;
   std::vector<SentCommand> sent_;
