@@ -42,7 +42,7 @@ STDMETHODIMP CKelvane::Init(BSTR url) {
     const HRESULT hr = Connect(url, controller, &made);
     if (FAILED(hr)) return hr;
     {
-      CritSecLock hold(m_lock);
+      ExclusiveLock hold(m_connectionLock);
       if (!m_connection) {
         m_connection = made;
         m_initialized = true;
@@ -68,7 +68,7 @@ HRESULT CKelvane::Reconnect(const ComPtr<Connection>& current, BSTR url,
   ComPtr<Connection> next = current->WithUrl(url);
   if (!next) return E_OUTOFMEMORY;
   {
-    CritSecLock hold(m_lock);
+    ExclusiveLock hold(m_connectionLock);
     m_connection.Swap(next);
   }
   // `next` now holds the record swapped out: requests still using it keep it
@@ -77,7 +77,7 @@ HRESULT CKelvane::Reconnect(const ComPtr<Connection>& current, BSTR url,
 }
 
 ComPtr<Connection> CKelvane::CurrentConnection() {
-  CritSecLock hold(m_lock);
+  SharedLock hold(m_connectionLock);
   return m_connection;
 }
 

@@ -9,6 +9,7 @@
 #include "com/ComCoClass.h"
 #include "com/ComObjectRoot.h"
 #include "com/ComPtr.h"
+#include "com/SrwLock.h"
 #include "domain/Connection.h"
 #include "helperbase/TavHelperBase.h"
 #include "kelvane.h"
@@ -66,9 +67,11 @@ class CKelvane : public CComObjectRootEx<CComMultiThreadModel>,
 
   // True once the first Init has stored a connection; never false again.
   std::atomic<bool> m_initialized{false};
-  // The connection, replaced whole by Init under the object's lock (m_lock)
-  // and read under it by each request, which then works with that record
-  // alone. Outside components are never called with the lock held: a record
-  // that is swapped out is released after the lock is left.
+  // The connection, replaced whole by Init (exclusive) and read by each
+  // request (shared), which then works with that record alone. A lock of its
+  // own: the trace's lock is held while a controller gives its error text,
+  // and no request waits for that. Nothing is called with this lock held: a
+  // record that is swapped out is released after the lock is left.
+  SrwLock m_connectionLock;
   ComPtr<Connection> m_connection;
 };

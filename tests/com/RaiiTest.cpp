@@ -1,11 +1,13 @@
 // The owning types: each string and reference released exactly once.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <utility>
 
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
 #include "com/ScopedRegKey.h"
+#include "com/SrwLock.h"
 #include "com/ScopedVariant.h"
 #include "tests/support/AllocSeam.h"
 #include "tests/support/RegistrySeam.h"
@@ -140,6 +142,40 @@ TEST(ScopedRegKeyTest, PresenceTellsThereNotThereAndCannotTell) {
   EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED),
             RegistryKeyPresence(HKEY_CURRENT_USER, L"Software"));
   EXPECT_EQ(1, refused.Refused());
+}
+
+// What another thread can take of `lock` without waiting, given back at once.
+struct Takeable {
+  bool shared, exclusive;
+};
+Takeable TakeableFromAnotherThread(SrwLock& lock) {
+  Takeable t{};
+  std::thread other([&] {
+    if ((t.shared = lock.TryLockShared())) lock.UnlockShared();
+    if ((t.exclusive = lock.TryLockExclusive())) lock.UnlockExclusive();
+  });
+  other.join();
+  return t;
+}
+
+TEST(SrwLockTest, ReadersShareWritersExclude) {
+  SrwLock lock;
+  Takeable t = TakeableFromAnotherThread(lock);
+  EXPECT_TRUE(t.shared && t.exclusive);
+  {
+    SharedLock reading(lock);
+    t = TakeableFromAnotherThread(lock);
+    EXPECT_TRUE(t.shared);
+    EXPECT_FALSE(t.exclusive);
+  }
+  {
+    ExclusiveLock writing(lock);
+    t = TakeableFromAnotherThread(lock);
+    EXPECT_FALSE(t.shared);
+    EXPECT_FALSE(t.exclusive);
+  }
+  t = TakeableFromAnotherThread(lock);  // both guards gave it back
+  EXPECT_TRUE(t.shared && t.exclusive);
 }
 
 }  // namespace

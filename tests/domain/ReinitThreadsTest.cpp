@@ -178,4 +178,36 @@ TEST(ReinitThreadsTest, TwoFirstInitsRaceWhileRequestsRun) {
   EXPECT_EQ(liveStrings, seam::LiveBstrs());
 }
 
+TEST(ReinitThreadsTest, ARequestNeverWaitsForAnotherThreadsErrorText) {
+  // The trace's lock is held while the controller gives its error text. A
+  // request on another thread that succeeds must not wait for that: the
+  // controller may well be waiting for it.
+  FakeController fake(COINIT_MULTITHREADED);
+  ASSERT_TRUE(fake.Registered());
+  fake.AnswerText(S_OK, L"7");
+  ComPtr<IKelvane> kelvane = NewKelvane();
+  ASSERT_EQ(S_OK, kelvane->Init(MakeBstr(L"/ctrl/CONFIG/dom").Get()));
+  std::atomic<bool> answered{false};
+  bool answeredInTime = false;
+  std::thread other;
+  fake.sendResult = E_ACCESSDENIED;
+  fake.errorText = L"Refused. ";
+  fake.whileGivingErrorText = [&] {
+    fake.sendResult = S_OK;  // before the thread starts: it sees it
+    other = std::thread([&] {
+      MtaThread com;
+      long count = 0;
+      if (kelvane->GetNoOfTypes(nullptr, &count) == S_OK && count == 7) answered = true;
+    });
+    for (int waited = 0; !answered && waited < 2000; waited += 5) Sleep(5);
+    answeredInTime = answered;
+  };
+  EXPECT_EQ(E_ACCESSDENIED, kelvane->Reset(nullptr));
+  other.join();
+  EXPECT_TRUE(answeredInTime);
+  EXPECT_EQ(L"Refused. KelvaneImpl[429]; ", TraceOf(kelvane.Get()));
+  kelvane.Reset();
+  EXPECT_EQ(0, fake.LiveObjects());
+}
+
 }  // namespace

@@ -76,6 +76,7 @@ class FakeObject {
   }
   HRESULT ErrorText(BSTR* text) {
     owner_.Log(name_ + L".GetErrorText");
+    if (owner_.whileGivingErrorText) owner_.whileGivingErrorText();
     if (owner_.errorText && owner_.errorTextLength)
       *text = SysAllocStringLen(owner_.errorText, static_cast<UINT>(owner_.errorTextLength));
     else

@@ -28,6 +28,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -82,6 +83,7 @@ class FakeController {
   const wchar_t* errorText = nullptr;  // what GetErrorText hands out; null: nothing
   size_t errorTextLength = 0;          // nonzero: exactly this many characters of
                                        // errorText, embedded nulls included
+  std::function<void()> whileGivingErrorText;  // runs inside GetErrorText, if set
 
   // After a successful send, pOut gets this status and a fresh copy of the
   // data (also when the request is asynchronous). Default: S_OK, VT_EMPTY.
