@@ -70,6 +70,7 @@ class FakeObject {
     owner_.RecordSent({name_, rip, Text(verb), Text(url), Text(attribute), Text(argument), url,
                        IsBstrText(verb) && IsBstrText(attribute) && IsBstrText(argument),
                        IsZeroed(out), seam::LiveBstrs()});
+    if (owner_.whileSending) owner_.whileSending(url);
     if (FAILED(owner_.sendResult)) return owner_.sendResult;
     owner_.FillAnswer(out);
     return owner_.sendResult;

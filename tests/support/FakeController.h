@@ -79,6 +79,7 @@ class FakeController {
                                               // to a domain object it holds no reference for
   // SendCommand, on either target.
   HRESULT sendResult = S_OK;
+  std::function<void(BSTR url)> whileSending;  // runs inside SendCommand, if set
   bool hasErrorSource = true;          // the target answers ITavErrorSource
   const wchar_t* errorText = nullptr;  // what GetErrorText hands out; null: nothing
   size_t errorTextLength = 0;          // nonzero: exactly this many characters of
