@@ -9,6 +9,7 @@
 #include <string>
 
 #include "com/ScopedBstr.h"
+#include "com/ScopedRegKey.h"
 #include "server/Categories.h"
 #include "tests/server/ServerTest.h"
 #include "tests/support/FakeController.h"
@@ -168,6 +169,16 @@ TEST_F(RegistrationTest, UnregistrationRemovesAllButTheClsidKey) {
   EXPECT_FALSE(KeyExists(clsidKey_));
   EXPECT_FALSE(KeyExists(libKey_));
   EXPECT_TRUE(KeyExists(L"Component Categories\\" + Text(CATID_TavHelperComponents)));
+  // A registration that is there but cannot be removed still fails: here a
+  // library version key without the entries the system needs to remove it.
+  {
+    ScopedRegKey version;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_CLASSES_ROOT, (libKey_ + L"\\1.0").c_str(), 0, nullptr, 0,
+                              KEY_WRITE, nullptr, version.Receive(), nullptr));
+  }
+  EXPECT_NE(0u, Regsvr32(L"/u /s"));
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CLASSES_ROOT, libKey_.c_str()));
 
   // Registered again, over what a stale registration left in the class key:
   // that key is removed before it is written.
