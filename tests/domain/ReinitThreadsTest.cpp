@@ -65,26 +65,30 @@ TEST(ReinitThreadsTest, RequestsWhileOneThreadSwitchesBetweenTwoDomains) {
     ComPtr<IKelvane> kelvane = NewKelvane();
     ASSERT_EQ(S_OK, kelvane->Init(MakeBstr(L"/ctrl/CONFIG/one").Get()));
 
+    std::atomic<bool> go{false};
     std::atomic<int> running{kRequestThreads};
     std::vector<Tally> tallies(kRequestThreads);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kRequestThreads; ++t) {
-      threads.emplace_back([&, t] {
-        MtaThread com;
-        for (int i = 0; i < kRequestsPerThread; ++i) tallies[t].Count(OneRequest(kelvane.Get(), i), S_OK);
-        --running;
-      });
-    }
     // Each URL is a string of its own, freed as soon as Init returns, as a
     // client's would be: a request still sending a freed URL shows.
     Tally inits;
     threads.emplace_back([&] {
       MtaThread com;
+      while (!go) std::this_thread::yield();
       for (int i = 0; running > 0 || i < 100; ++i) {
         inits.Count(kelvane->Init(MakeBstr(i % 2 ? L"/ctrl/CONFIG/one" : L"/ctrl/CONFIG/two").Get()),
                     S_OK);
       }
     });
+    for (int t = 0; t < kRequestThreads; ++t) {
+      threads.emplace_back([&, t] {
+        MtaThread com;
+        while (!go) std::this_thread::yield();
+        for (int i = 0; i < kRequestsPerThread; ++i) tallies[t].Count(OneRequest(kelvane.Get(), i), S_OK);
+        --running;
+      });
+    }
+    go = true;
     for (std::thread& thread : threads) thread.join();
 
     for (int t = 0; t < kRequestThreads; ++t) {
@@ -92,6 +96,7 @@ TEST(ReinitThreadsTest, RequestsWhileOneThreadSwitchesBetweenTwoDomains) {
                                      << tallies[t].firstWrong;
     }
     EXPECT_EQ(0, inits.wrong) << std::hex << inits.firstWrong;
+    EXPECT_LT(100, inits.requests);  // the re-Inits ran beside the requests
     EXPECT_EQ(static_cast<size_t>(kRequestThreads * kRequestsPerThread), fake.Sent().size());
     const std::set<std::wstring> valid = {L"/ctrl/CONFIG/one", L"/ctrl/CONFIG/two"};
     for (const std::wstring& url : SentUrls(fake, 0)) EXPECT_EQ(1u, valid.count(url)) << url;
