@@ -59,7 +59,7 @@ class CComAggObject : public IUnknown {
     if (hr == S_OK) hr = p->m_contained.FinalConstruct();
     if (hr != S_OK) {
       delete p;
-      return hr;
+      return CreationFailure(hr);
     }
     *pp = p;
     return S_OK;

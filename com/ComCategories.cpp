@@ -2,36 +2,55 @@
 
 #include <comcat.h>
 
+#include <memory>
+#include <new>
+
 #include "com/ComPtr.h"
+#include "com/ScopedRegKey.h"
 
 namespace {
 
-// Whether HKCR\CLSID\{clsid}\Implemented Categories exists.
-bool HasImplementedCategories(REFCLSID clsid) {
+constexpr LCID kDescriptionLocale = 0x409;  // the descriptions are US English
+
+// Whether HKCR\CLSID\{clsid}\Implemented Categories is there (S_OK), is not
+// (S_FALSE), or cannot be told (a failure).
+HRESULT ImplementedCategoriesPresence(REFCLSID clsid) {
   wchar_t text[40];
-  if (!StringFromGUID2(clsid, text, 40)) return false;
+  if (!StringFromGUID2(clsid, text, 40)) return E_UNEXPECTED;
   wchar_t path[96];
   wsprintfW(path, L"CLSID\\%s\\Implemented Categories", text);
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
+  return RegistryKeyPresence(HKEY_CLASSES_ROOT, path);
+}
+
+HRESULT NameCategories(ICatRegister* manager, const ComCategory* categories, ULONG count) {
+  std::unique_ptr<CATEGORYINFO[]> infos(new (std::nothrow) CATEGORYINFO[count]);
+  if (!infos) return E_OUTOFMEMORY;
+  for (ULONG i = 0; i < count; ++i) {
+    infos[i].catid = *categories[i].id;
+    infos[i].lcid = kDescriptionLocale;
+    lstrcpynW(infos[i].szDescription, categories[i].description,
+              sizeof(infos[i].szDescription) / sizeof(infos[i].szDescription[0]));
+  }
+  return manager->RegisterCategories(count, infos.get());
 }
 
 }  // namespace
 
-HRESULT RegisterImplementedCategories(REFCLSID clsid, const GUID* categories, ULONG count,
+HRESULT RegisterImplementedCategories(REFCLSID clsid, const ComCategory* categories, ULONG count,
                                       bool doRegister) {
   if (count == 0) return S_OK;
   // Nothing to remove is not a failure: the manager would answer E_FAIL, and
   // a half-registered server could then never be unregistered.
-  if (!doRegister && !HasImplementedCategories(clsid)) return S_OK;
+  if (!doRegister && ImplementedCategoriesPresence(clsid) == S_FALSE) return S_OK;
   ComPtr<ICatRegister> manager;
   HRESULT hr = CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_ICatRegister, manager.ReceiveVoid());
   if (FAILED(hr)) return hr;
-  // The manager only reads the list; its signature just lacks the const.
-  CATID* ids = const_cast<CATID*>(categories);
-  return doRegister ? manager->RegisterClassImplCategories(clsid, count, ids)
-                    : manager->UnRegisterClassImplCategories(clsid, count, ids);
+  std::unique_ptr<CATID[]> ids(new (std::nothrow) CATID[count]);
+  if (!ids) return E_OUTOFMEMORY;
+  for (ULONG i = 0; i < count; ++i) ids[i] = *categories[i].id;
+  if (!doRegister) return manager->UnRegisterClassImplCategories(clsid, count, ids.get());
+  hr = NameCategories(manager.Get(), categories, count);
+  if (FAILED(hr)) return hr;
+  return manager->RegisterClassImplCategories(clsid, count, ids.get());
 }

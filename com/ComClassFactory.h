@@ -30,11 +30,15 @@ HRESULT CreateCachedClassObject(ComInstanceCreator instanceCreator, REFIID riid,
   *ppv = nullptr;
   CComObjectCached<Factory>* factory = nullptr;
   HRESULT hr = CComObjectCached<Factory>::CreateInstance(&factory);
-  if (hr != S_OK) return hr;
+  if (hr != S_OK) return CreationFailure(hr);
   factory->SetCreator(instanceCreator);
   hr = factory->QueryInterface(riid, ppv);
-  if (hr != S_OK) delete factory;  // never handed out
-  return hr;
+  if (hr != S_OK) {
+    delete factory;  // never handed out
+    *ppv = nullptr;
+    return CreationFailure(hr);
+  }
+  return S_OK;
 }
 
 // The class-object creator of an ordinary class-table entry.

@@ -14,6 +14,13 @@ typedef HRESULT(WINAPI* ComInstanceCreator)(IUnknown* outer, REFIID riid, void**
 typedef HRESULT (*ComClassObjectCreator)(ComInstanceCreator instanceCreator, REFIID riid,
                                          void** ppv);
 
+// A component category: its identifier and the description that category
+// browsers show for it (in US English).
+struct ComCategory {
+  const GUID* id;
+  const wchar_t* description;
+};
+
 struct ComClassEntry {
   const CLSID* clsid;
   // Runs the class's registry script: true writes it, false removes it.
@@ -24,7 +31,7 @@ struct ComClassEntry {
   // under the class-table lock.
   std::atomic<IUnknown*> classObject;
   // The component categories the class implements.
-  const GUID* implementedCategories;
+  const ComCategory* implementedCategories;
   ULONG implementedCategoryCount;
   // Called with true at start-up and with false at shut-down.
   void (*objectMain)(bool starting);

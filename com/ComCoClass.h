@@ -19,11 +19,12 @@ class CComCoClass {
     if (!outer) {
       CComObject<T>* object = nullptr;
       hr = CComObject<T>::CreateInstance(&object);
-      if (hr != S_OK) return hr;  // already destroyed
+      if (hr != S_OK) return CreationFailure(hr);  // already destroyed
       hr = object->QueryInterface(riid, ppv);
       if (hr != S_OK) {
         delete object;  // never handed out: destroyed directly, not by Release
         *ppv = nullptr;
+        return CreationFailure(hr);
       }
     } else {
       // An aggregate is only ever asked for its inner unknown: any other
@@ -32,11 +33,12 @@ class CComCoClass {
       if (!InlineIsEqualGUID(riid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
       CComAggObject<T>* aggregate = nullptr;
       hr = CComAggObject<T>::CreateInstance(outer, &aggregate);
-      if (hr != S_OK) return hr;  // already destroyed
+      if (hr != S_OK) return CreationFailure(hr);  // already destroyed
       hr = aggregate->QueryInterface(riid, ppv);
       if (hr != S_OK) {
         delete aggregate;
         *ppv = nullptr;
+        return CreationFailure(hr);
       }
     }
     return hr;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "com/ComCategories.h"
+#include "com/ComObjectRoot.h"
 #include "com/ComPtr.h"
 #include "com/ComTypeLib.h"
 #include "com/ModulePath.h"
@@ -55,7 +56,10 @@ HRESULT CComModule::GetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     if (!classObject) {
       HRESULT hr = entry->createClassObject(entry->createInstance, IID_IUnknown,
                                             reinterpret_cast<void**>(&classObject));
-      if (FAILED(hr)) return hr;  // the cache stays empty: asked for again next time
+      // Only S_OK with an object fills the cache; on anything else, what the
+      // creator wrote is not ours, and the cache stays empty: asked for
+      // again next time.
+      if (hr != S_OK || !classObject) return hr != S_OK ? CreationFailure(hr) : E_UNEXPECTED;
       entry->classObject.store(classObject, std::memory_order_release);
     }
   }

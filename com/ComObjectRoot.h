@@ -74,6 +74,11 @@ inline HRESULT ComMapQueryInterface(void* pThis, const _COM_INTMAP_ENTRY* entrie
                                        _GetEntries()[0].offset);           \
   }
 
+// What a creation that did not answer S_OK returns: its failure, or
+// E_UNEXPECTED for any other success code. Only S_OK hands out an object, so
+// no caller is ever told of success without one.
+inline HRESULT CreationFailure(HRESULT hr) { return FAILED(hr) ? hr : E_UNEXPECTED; }
+
 // Allocates and constructs a most-derived object with a count of 0: the
 // count is held at 1 while the root's critical section and the class's
 // FinalConstruct run, and anything but S_OK destroys the object at once.
@@ -91,7 +96,7 @@ HRESULT ConstructComObject(Object** pp) {
   p->InternalFinalConstructRelease();
   if (hr != S_OK) {
     delete p;
-    return hr;
+    return CreationFailure(hr);
   }
   *pp = p;
   return S_OK;

@@ -4,6 +4,11 @@
 #include <unknwn.h>
 
 template <class T>
+class ComPtr;
+template <class U>
+HRESULT QueryInto(IUnknown* from, REFIID iid, ComPtr<U>* out);
+
+template <class T>
 class ComPtr {
  public:
   ComPtr() = default;
@@ -53,10 +58,7 @@ class ComPtr {
   template <class U>
   HRESULT As(REFIID iid, ComPtr<U>* out) const {
     if (!m_p) return E_POINTER;
-    U* answer = nullptr;
-    const HRESULT hr = m_p->QueryInterface(iid, reinterpret_cast<void**>(&answer));
-    out->Attach(answer);
-    return hr;
+    return QueryInto(m_p, iid, out);
   }
 
   T* Get() const { return m_p; }
@@ -71,3 +73,14 @@ class ComPtr {
  private:
   T* m_p = nullptr;
 };
+
+// QueryInterface of `from` for `iid` into `out`. Only a success hands out a
+// reference: whatever a failing query wrote is not ours, so `out` is then
+// empty and nothing is released.
+template <class U>
+HRESULT QueryInto(IUnknown* from, REFIID iid, ComPtr<U>* out) {
+  U* answer = nullptr;
+  const HRESULT hr = from->QueryInterface(iid, reinterpret_cast<void**>(&answer));
+  out->Attach(SUCCEEDED(hr) ? answer : nullptr);
+  return hr;
+}

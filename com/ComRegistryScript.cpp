@@ -6,23 +6,9 @@
 #include <memory>
 #include <new>
 
+#include "com/ScopedRegKey.h"
+
 namespace {
-
-// A registry key handle that is closed when it goes.
-class ScopedKey {
- public:
-  ScopedKey() = default;
-  ~ScopedKey() {
-    if (m_key) RegCloseKey(m_key);
-  }
-  ScopedKey(const ScopedKey&) = delete;
-  ScopedKey& operator=(const ScopedKey&) = delete;
-  HKEY* Receive() { return &m_key; }
-  HKEY Get() const { return m_key; }
-
- private:
-  HKEY m_key = nullptr;
-};
 
 // A token's text after quotes and replacements, owned.
 struct Text {
@@ -301,7 +287,7 @@ class ScriptRunner {
       hr = DeleteTree(parent, line.name.Get());
       if (FAILED(hr)) return hr;
     }
-    ScopedKey key;
+    ScopedRegKey key;
     hr = FromWin32(RegCreateKeyExW(parent, line.name.Get(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
                                    nullptr, key.Receive(), nullptr));
     if (FAILED(hr)) return hr;
@@ -321,7 +307,7 @@ class ScriptRunner {
       if (FAILED(hr)) return hr;
       return line.hasBody ? Body(nullptr) : S_OK;
     }
-    ScopedKey key;
+    ScopedRegKey key;
     const LONG error = RegOpenKeyExW(parent, line.name.Get(), 0, KEY_READ | KEY_WRITE,
                                      key.Receive());
     if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return FromWin32(error);

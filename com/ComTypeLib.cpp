@@ -7,6 +7,7 @@
 #include "com/ComPtr.h"
 #include "com/ModulePath.h"
 #include "com/ScopedBstr.h"
+#include "com/ScopedRegKey.h"
 
 namespace {
 
@@ -34,6 +35,18 @@ class LibAttributes {
   ITypeLib* m_typeLib;
   TLIBATTR* m_attr = nullptr;
 };
+
+// Whether TypeLib\{libid}\<major>.<minor> is there: S_OK, S_FALSE when it is
+// not, a failure when that cannot be told. Per-user registrations live in
+// the user's own classes.
+HRESULT RegisteredVersionPresence(REFGUID libid, WORD major, WORD minor, bool perUser) {
+  wchar_t text[40];
+  if (!StringFromGUID2(libid, text, 40)) return E_UNEXPECTED;
+  wchar_t path[128];
+  wsprintfW(path, L"%sTypeLib\\%s\\%x.%x", perUser ? L"Software\\Classes\\" : L"", text, major,
+            minor);
+  return RegistryKeyPresence(perUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT, path);
+}
 
 HRESULT Load(HMODULE module, ModulePath* path, ITypeLib** typeLib) {
   HRESULT hr = path->Read(module);
@@ -96,9 +109,16 @@ HRESULT UnregisterModuleTypeLib(HMODULE module, bool perUser) {
   LibAttributes attr(typeLib.Get());
   hr = attr.Read();
   if (FAILED(hr)) return hr;
-  if (auto forUser = PerUserFunction<UnregisterForUserFn>(perUser, "UnRegisterTypeLibForUser")) {
-    return forUser(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
+  auto forUser = PerUserFunction<UnregisterForUserFn>(perUser, "UnRegisterTypeLibForUser");
+  // A library whose version is no longer registered counts as removed (the
+  // system would call that an invalid argument); a registered one that
+  // cannot be removed still fails.
+  if (RegisteredVersionPresence(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum,
+                                forUser != nullptr) == S_FALSE) {
+    return S_OK;
   }
+  if (forUser)
+    return forUser(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
   return UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid,
                            attr->syskind);
 }

@@ -1,26 +1,45 @@
 #pragma once
-// Guards that hold a slim reader/writer lock, exclusively or shared, for a
-// scope. An SRW lock needs no set-up (SRWLOCK_INIT) and cannot fail.
+// A slim reader/writer lock and the guards that hold it for a scope: shared
+// for readers, exclusive for a writer. It needs no set-up, so making one
+// cannot fail; it is not recursive.
 #include <windows.h>
 
-class ExclusiveSrwLock {
+class SrwLock {
  public:
-  explicit ExclusiveSrwLock(SRWLOCK* lock) : m_lock(lock) { AcquireSRWLockExclusive(m_lock); }
-  ~ExclusiveSrwLock() { ReleaseSRWLockExclusive(m_lock); }
-  ExclusiveSrwLock(const ExclusiveSrwLock&) = delete;
-  ExclusiveSrwLock& operator=(const ExclusiveSrwLock&) = delete;
+  SrwLock() = default;
+  SrwLock(const SrwLock&) = delete;
+  SrwLock& operator=(const SrwLock&) = delete;
+
+  void LockShared() { AcquireSRWLockShared(&m_lock); }
+  void UnlockShared() { ReleaseSRWLockShared(&m_lock); }
+  void LockExclusive() { AcquireSRWLockExclusive(&m_lock); }
+  void UnlockExclusive() { ReleaseSRWLockExclusive(&m_lock); }
+  // Without waiting: true when the lock was taken.
+  bool TryLockShared() { return TryAcquireSRWLockShared(&m_lock) != 0; }
+  bool TryLockExclusive() { return TryAcquireSRWLockExclusive(&m_lock) != 0; }
 
  private:
-  SRWLOCK* m_lock;
+  SRWLOCK m_lock = SRWLOCK_INIT;
 };
 
-class SharedSrwLock {
+class SharedLock {
  public:
-  explicit SharedSrwLock(SRWLOCK* lock) : m_lock(lock) { AcquireSRWLockShared(m_lock); }
-  ~SharedSrwLock() { ReleaseSRWLockShared(m_lock); }
-  SharedSrwLock(const SharedSrwLock&) = delete;
-  SharedSrwLock& operator=(const SharedSrwLock&) = delete;
+  explicit SharedLock(SrwLock& lock) : m_lock(lock) { m_lock.LockShared(); }
+  ~SharedLock() { m_lock.UnlockShared(); }
+  SharedLock(const SharedLock&) = delete;
+  SharedLock& operator=(const SharedLock&) = delete;
 
  private:
-  SRWLOCK* m_lock;
+  SrwLock& m_lock;
+};
+
+class ExclusiveLock {
+ public:
+  explicit ExclusiveLock(SrwLock& lock) : m_lock(lock) { m_lock.LockExclusive(); }
+  ~ExclusiveLock() { m_lock.UnlockExclusive(); }
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+ private:
+  SrwLock& m_lock;
 };

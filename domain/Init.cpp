@@ -1,6 +1,7 @@
-// Init: checks the domain URL, keeps the controller name and the URL, and
-// builds the connection once: the OB, the command service of its BSO, and the
-// domain object that a URL binder binds to the URL.
+// Init: checks the domain URL and builds the connection once: the OB, the
+// command service of its BSO, and the domain object that a URL binder binds
+// to the URL. A later Init for the same controller swaps in a record with
+// the new URL and the same components (domain/Connection.h).
 #include <cwchar>
 #include <utility>
 
@@ -31,78 +32,116 @@ bool ScanControllerName(const wchar_t* url, wchar_t (&controller)[kNameChars]) {
 }  // namespace
 
 STDMETHODIMP CKelvane::Init(BSTR url) {
-  const char* file = SourceFileName(kKelvaneImplPath);
   wchar_t controller[kNameChars];
   if (!ScanControllerName(url, controller))
-    return RecordError(E_INVALIDARG, file, 51, L"Invalid URL");
+    return RecordError(E_INVALIDARG, SourceFileName(kKelvaneImplPath), 51, L"Invalid URL");
 
-  // Both copies are made before anything changes, so that running out of
-  // memory leaves the object as it was (and is not recorded: the trace
-  // would need memory too).
-  ScopedBstr urlCopy;
-  if (m_initialized) {
-    if (std::wcscmp(controller, m_controllerName.Get()) != 0)
-      return RecordError(E_INVALIDARG, file, 57, L"Can't reinit to new controller");
-    if (url == m_url.Get()) return S_OK;
-    if (!urlCopy.Assign(url)) return E_OUTOFMEMORY;
-    m_url = std::move(urlCopy);
-    return S_OK;
+  ComPtr<Connection> current = CurrentConnection();
+  if (!current) {
+    ComPtr<Connection> made;
+    const HRESULT hr = Connect(url, controller, &made);
+    if (FAILED(hr)) return hr;
+    {
+      ExclusiveLock hold(m_connectionLock);
+      if (!m_connection) {
+        m_connection = made;
+        m_initialized = true;
+        return S_OK;
+      }
+      current = m_connection;
+    }
+    // Another Init connected first. This one is then a re-Init of that
+    // connection, and what it built goes, without the lock.
   }
-  ScopedBstr nameCopy;
-  if (!nameCopy.Assign(controller) || !urlCopy.Assign(url)) return E_OUTOFMEMORY;
-  m_controllerName = std::move(nameCopy);
+  return Reconnect(current, url, controller);
+}
 
+HRESULT CKelvane::Reconnect(const ComPtr<Connection>& current, BSTR url,
+                            const wchar_t* controller) {
+  if (std::wcscmp(controller, current->ControllerName()) != 0) {
+    return RecordError(E_INVALIDARG, SourceFileName(kKelvaneImplPath), 57,
+                       L"Can't reinit to new controller");
+  }
+  if (url == current->Url()) return S_OK;  // the very string stored
+  // The same components with the new URL; the bound domain object stays the
+  // one bound at the first Init. Running out of memory changes nothing.
+  ComPtr<Connection> next = current->WithUrl(url);
+  if (!next) return E_OUTOFMEMORY;
+  {
+    ExclusiveLock hold(m_connectionLock);
+    m_connection.Swap(next);
+  }
+  // `next` now holds the record swapped out: requests still using it keep it
+  // alive, and the last of them releases it.
+  return S_OK;
+}
+
+ComPtr<Connection> CKelvane::CurrentConnection() {
+  SharedLock hold(m_connectionLock);
+  return m_connection;
+}
+
+HRESULT CKelvane::Connect(BSTR url, const wchar_t* controller, ComPtr<Connection>* made) {
+  const char* file = SourceFileName(kKelvaneImplPath);
+  // The record and its copies of the URL and the name come first, so that
+  // running out of memory leaves nothing made (and is not recorded: the
+  // trace would need memory too).
+  ComPtr<Connection> connection = Connection::New(url, controller);
+  if (!connection) return E_OUTOFMEMORY;
+
+  ConnectionParts parts;
+  ComPtr<ITavControllerObject>& ob = parts.controllerObject;
   HRESULT hr = CoCreateInstance(CLSID_TavControllerObject, nullptr, kAnyServer,
-                                IID_ITavControllerObject, m_controllerObject.ReceiveVoid());
+                                IID_ITavControllerObject, ob.ReceiveVoid());
   if (FAILED(hr)) {
-    m_controllerObject.Reset();
+    ob.Reset();
     return RecordError(hr, file, 70, L"Failed creating OB");
   }
-  hr = m_controllerObject->InitController(m_controllerName.Get());
+  hr = ob->InitController(connection->ControllerName());
   if (FAILED(hr)) {
-    m_controllerObject.Reset();
+    ob.Reset();
     return RecordError(hr, file, 76, L"Failed initializing OB");
   }
   {
     ComPtr<IUnknown> serviceObject;  // the BSO lives only until it is queried
-    hr = m_controllerObject->CreateServiceObject(serviceObject.Receive());
+    hr = ob->CreateServiceObject(serviceObject.Receive());
     if (FAILED(hr)) {
-      m_controllerObject.Reset();
+      serviceObject.Detach();  // a failing call gave nothing out: what it wrote is not ours
+      ob.Reset();
       return RecordError(hr, file, 87, L"Failed creating BSO");
     }
-    if (serviceObject)
-      serviceObject->QueryInterface(IID_ITavCommandService, m_commandService.ReceiveVoid());
+    if (serviceObject) QueryInto(serviceObject.Get(), IID_ITavCommandService, &parts.commandService);
   }
-  if (!m_commandService) {
-    m_controllerObject.Reset();
+  if (!parts.commandService) {
+    ob.Reset();
     return RecordError(E_UNEXPECTED, file, 94, L"Failed QI on BSO");
   }
-  hr = BindDomainObject(url);
+  hr = BindDomainObject(url, &parts.domainObject);
   if (FAILED(hr)) {
-    m_controllerObject.Reset();
-    m_commandService.Reset();
-    m_domainObject.Reset();
+    ob.Reset();
+    parts.commandService.Reset();
+    parts.domainObject.Reset();
     return RecordError(hr, file, 104, L"Couldn't create controller connection");
   }
-  m_initialized = true;
-  m_url = std::move(urlCopy);
+  connection->Take(std::move(parts));
+  *made = std::move(connection);
   return S_OK;
 }
 
-HRESULT CKelvane::BindDomainObject(BSTR url) {
+HRESULT CKelvane::BindDomainObject(BSTR url, ComPtr<ITavDomainObject>* bound) {
   CSmartStruct<TavOutParams> out;  // its data is cleared on every return
   ComPtr<ITavUrlBinder> binder;    // released once, on every path
   HRESULT hr = CoCreateInstance(CLSID_TavUrlBinder, nullptr, kAnyServer, IID_ITavUrlBinder,
                                 binder.ReceiveVoid());
   if (FAILED(hr)) return hr;
-  hr = binder->BindUrl(0, &out, url, IID_ITavDomainObject, m_domainObject.ReceiveVoid());
+  hr = binder->BindUrl(0, &out, url, IID_ITavDomainObject, bound->ReceiveVoid());
   if (FAILED(hr)) {
     // A failing binder gave nothing out: whatever it wrote is not ours.
-    m_domainObject.Detach();
+    bound->Detach();
     return hr;
   }
   // A binding that succeeds without handing out an object is no binding:
   // every type count would have nothing to be sent to.
-  if (SUCCEEDED(out.status) && !m_domainObject) return E_UNEXPECTED;
+  if (SUCCEEDED(out.status) && !*bound) return E_UNEXPECTED;
   return out.status;
 }

@@ -4,17 +4,19 @@
 // controller-access components.
 #include <windows.h>
 
+#include <atomic>
+
 #include "com/ComCoClass.h"
 #include "com/ComObjectRoot.h"
 #include "com/ComPtr.h"
-#include "com/ScopedBstr.h"
+#include "com/SrwLock.h"
+#include "domain/Connection.h"
 #include "helperbase/TavHelperBase.h"
 #include "kelvane.h"
 
 struct FailureSite;
 struct RequestShape;
 class RequestSteps;
-enum class CommandTarget;
 
 class CKelvane : public CComObjectRootEx<CComMultiThreadModel>,
                  public CComCoClass<CKelvane, &CLSID_Kelvane>,
@@ -49,27 +51,27 @@ class CKelvane : public CComObjectRootEx<CComMultiThreadModel>,
   STDMETHOD(Unsubscribe)(TavInParams* prin, unsigned long dw) override;
 
  private:
-  HRESULT BindDomainObject(BSTR url);
+  // Builds a whole new connection for `url`, recording each failure.
+  HRESULT Connect(BSTR url, const wchar_t* controller, ComPtr<Connection>* made);
+  HRESULT BindDomainObject(BSTR url, ComPtr<ITavDomainObject>* bound);
+  // Points an initialised object at `url` within `current`'s controller.
+  HRESULT Reconnect(const ComPtr<Connection>& current, BSTR url, const wchar_t* controller);
+  // A reference to the current connection; empty before the first Init.
+  ComPtr<Connection> CurrentConnection();
 
   // The one request frame (domain/RequestFrame.h) that every requesting
   // operation runs.
   HRESULT RunRequest(TavInParams* rip, const RequestShape& shape, RequestSteps& steps);
   // Writes a failure the way `site` says and returns hr.
   HRESULT ReportFailure(const FailureSite& site, HRESULT hr);
-  // The object that a command for `target` goes to.
-  IUnknown* CommandTargetObject(CommandTarget target) const;
-  // One SendCommand to `target` with the stored URL.
-  HRESULT SendTo(CommandTarget target, TavInParams* rip, TavOutParams* out, BSTR verb,
-                 BSTR attribute, BSTR argument);
 
-  // The connection. Written only by Init, read without a lock: a client
-  // initialises an object before sharing it between threads.
-  // Destroyed in reverse order: the controller name, the command service,
-  // the OB, the bound domain object, the URL.
-  bool m_initialized = false;
-  ScopedBstr m_url;
-  ComPtr<ITavDomainObject> m_domainObject;
-  ComPtr<ITavControllerObject> m_controllerObject;
-  ComPtr<ITavCommandService> m_commandService;
-  ScopedBstr m_controllerName;
+  // True once the first Init has stored a connection; never false again.
+  std::atomic<bool> m_initialized{false};
+  // The connection, replaced whole by Init (exclusive) and read by each
+  // request (shared), which then works with that record alone. A lock of its
+  // own: the trace's lock is held while a controller gives its error text,
+  // and no request waits for that. Nothing is called with this lock held: a
+  // record that is swapped out is released after the lock is left.
+  SrwLock m_connectionLock;
+  ComPtr<Connection> m_connection;
 };

@@ -28,18 +28,6 @@ HRESULT CKelvane::ReportFailure(const FailureSite& site, HRESULT hr) {
   return hr;
 }
 
-IUnknown* CKelvane::CommandTargetObject(CommandTarget target) const {
-  if (target == CommandTarget::kDomainObject) return m_domainObject.Get();
-  return m_commandService.Get();
-}
-
-HRESULT CKelvane::SendTo(CommandTarget target, TavInParams* rip, TavOutParams* out, BSTR verb,
-                         BSTR attribute, BSTR argument) {
-  if (target == CommandTarget::kDomainObject)
-    return m_domainObject->SendCommand(rip, out, verb, m_url.Get(), attribute, argument);
-  return m_commandService->SendCommand(rip, out, verb, m_url.Get(), attribute, argument);
-}
-
 HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, RequestSteps& steps) {
   CSmartStruct<TavOutParams> out;  // cleared on every return
 
@@ -47,7 +35,10 @@ HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, Reques
 
   CheckResult check = steps.CheckBeforeInit();
   if (FAILED(check.hr)) return CompleteRequest(rip, ReportFailure(check.site, check.hr));
-  if (!m_initialized) return CompleteRequest(rip, ReportFailure(shape.notInitialized, E_ABORT));
+  // The request works with this one connection from here to its return,
+  // whatever an Init on another thread swaps in meanwhile.
+  const ComPtr<Connection> connection = CurrentConnection();
+  if (!connection) return CompleteRequest(rip, ReportFailure(shape.notInitialized, E_ABORT));
   check = steps.CheckAfterInit();
   if (FAILED(check.hr)) return CompleteRequest(rip, ReportFailure(check.site, check.hr));
 
@@ -62,12 +53,12 @@ HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, Reques
                                    : SilentSite();
       return CompleteRequest(rip, ReportFailure(site, E_OUTOFMEMORY));
     }
-    sent = SendTo(shape.target, rip, &out, verb.Get(), attribute.Get(), argument.Get());
+    sent = connection->Send(shape.target, rip, &out, verb.Get(), attribute.Get(), argument.Get());
   }
 
   if (FAILED(sent)) {
     if (shape.sendFailed.kind == FailureSite::Kind::kTrace) {
-      RecordCommandError(CommandTargetObject(shape.target), SourceFileName(kKelvaneImplPath),
+      RecordCommandError(connection->Target(shape.target), SourceFileName(kKelvaneImplPath),
                          shape.sendFailed.line);
     } else {
       ReportFailure(shape.sendFailed, sent);

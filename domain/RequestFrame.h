@@ -14,10 +14,12 @@
 //  2. callback identity: a request naming a callback whose riid is not
 //     ITavCallback's identifier (a null riid included) fails with
 //     E_INVALIDARG at `identityMismatch`, without completion;
-//  3. steps.CheckBeforeInit(), 4. the initialised check (E_ABORT at
+//  3. steps.CheckBeforeInit(), 4. the initialised check, which takes the
+//     request's own reference to the current connection (none: E_ABORT at
 //     `notInitialized`), 5. steps.CheckAfterInit(): each failure is reported
 //     at its site and then passed to CompleteRequest;
-//  6. the command: verb, the stored URL, attribute and steps.Argument(), sent
+//  6. the command: verb, that connection's URL, attribute and
+//     steps.Argument(), sent
 //     once to `target` with the caller's rip; the three texts are allocated
 //     for the call and freed as soon as it returns (when they cannot be
 //     allocated: E_OUTOFMEMORY, recorded with an empty message at the line of
@@ -29,6 +31,7 @@
 //     controller's status is returned, a failure reported at `resultFailed`.
 #include <windows.h>
 
+#include "domain/Connection.h"
 #include "kelvane.h"
 
 // How one check of the frame reports the failure it finds.
@@ -61,8 +64,6 @@ struct CheckResult {
 
 constexpr CheckResult Passed() { return {S_OK, SilentSite()}; }
 constexpr CheckResult Refused(HRESULT hr, FailureSite site) { return {hr, site}; }
-
-enum class CommandTarget { kCommandService, kDomainObject };
 
 // The fixed part of one requesting operation.
 struct RequestShape {

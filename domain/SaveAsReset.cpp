@@ -33,15 +33,18 @@ constexpr int kArgumentChars = 500;  // the argument text with its null
 constexpr size_t kLongestFileName = 478;
 
 // The file name goes into the command unescaped, so a name that could change
-// what the command says (a quote, a control character) is refused, and so is
-// one too long to fit: cut, it would name another file.
-bool IsAcceptableFileName(const wchar_t* name) {
-  if (!name || !*name) return false;
-  size_t length = 0;
-  for (; name[length]; ++length) {
-    if (name[length] == L'"' || name[length] < L' ') return false;
+// what the command says (a quote, a control character: below U+0020, or
+// U+007F) is refused, and so is one too long to fit: cut, it would name
+// another file. The whole stored length is looked at: a null inside it would
+// cut the name short, and the controller would save under that shorter name.
+bool IsAcceptableFileName(BSTR name) {
+  const UINT length = name ? SysStringLen(name) : 0;
+  if (length == 0 || length > kLongestFileName) return false;
+  for (UINT i = 0; i < length; ++i) {
+    const wchar_t c = name[i];
+    if (c == L'"' || c < L' ' || c == L'\x7F') return false;  // a null included
   }
-  return length <= kLongestFileName;
+  return true;
 }
 
 class SaveAsSteps final : public RequestSteps {

@@ -82,6 +82,7 @@ class NameArray {
     items_[made_++] = name;
     return true;
   }
+  ULONG Count() const { return made_; }
   BSTR* First() const { return items_; }
   BSTR* AfterLast() const { return items_ + made_; }
   // The array and the names are no longer ours to free.
@@ -119,27 +120,34 @@ STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
 
   TypeNameEnumObject* created = nullptr;
   HRESULT hr = TypeNameEnumObject::CreateInstance(&created);
-  if (FAILED(hr)) return RecordError(hr, file, 165, L"Can't create enum object!");
+  if (hr != S_OK || !created) {
+    return RecordError(hr != S_OK ? CreationFailure(hr) : E_UNEXPECTED, file, 165,
+                       L"Can't create enum object!");
+  }
   std::unique_ptr<TypeNameEnumObject> object(created);  // not counted yet: deleted directly
 
   NameArray names(count);
   if (!names.Allocated()) return RecordError(E_OUTOFMEMORY, file, 173, L"");
+  // The list ends at its first null on this pass too: a caller whose string
+  // changes under the call gets fewer names, never text from beyond its end.
   for (ULONG i = 0; i < count; ++i) {
     const wchar_t* end = list;
-    while (*end != kNameEnd) ++end;
+    while (*end != kNameEnd && *end != L'\0') ++end;
+    if (*end == L'\0') break;
     if (!names.Add(list, static_cast<UINT>(end - list)))
       return RecordError(E_OUTOFMEMORY, file, 184, L"");
     list = end + 1;
   }
 
+  const ULONG made = names.Count();
   object->InitItems(names.First(), names.AfterLast(), nullptr, kTavEnumTakeOwnership);
   names.HandOver();
   hr = object->QueryInterface(IID_IEnumTypeNames, reinterpret_cast<void**>(ppTypeNames));
   if (FAILED(hr)) return hr;  // the object goes, and the names with it
   object.release();           // the client's reference is now the only one
 
-  pRetPar->mark = count;
-  pRetPar->noOfElts = static_cast<long>(count);
+  pRetPar->mark = made;
+  pRetPar->noOfElts = static_cast<long>(made);
   pRetPar->bLast = 1;
   return S_OK;
 }

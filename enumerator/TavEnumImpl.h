@@ -119,7 +119,7 @@ class TavEnumImpl : public Base {
     *ppenum = nullptr;
     CloneClass* clone = nullptr;
     HRESULT hr = CloneClass::CreateInstance(&clone);
-    if (FAILED(hr)) return hr;
+    if (hr != S_OK || !clone) return hr != S_OK ? CreationFailure(hr) : E_UNEXPECTED;
 
     // The clone keeps alive what its elements were copied from: this
     // enumerator when it holds copies of its own, otherwise whatever this
@@ -129,15 +129,16 @@ class TavEnumImpl : public Base {
                                    : m_keepAlive.Get());
     TavEnumImpl* target = clone;
     hr = target->InitItems(m_first, m_afterLast, keepAlive.Get(), kTavEnumCopy);
-    if (SUCCEEDED(hr)) {
+    if (hr == S_OK) {
       target->m_next = target->m_first + (m_next - m_first);
       hr = clone->QueryInterface(*piid, reinterpret_cast<void**>(ppenum));
     }
-    if (FAILED(hr)) {
+    if (hr != S_OK) {
       delete clone;  // never handed out: destroyed directly, with what it holds
       *ppenum = nullptr;
+      return CreationFailure(hr);
     }
-    return hr;
+    return S_OK;
   }
 
   // Reorders every stored element in place; the position keeps its index.

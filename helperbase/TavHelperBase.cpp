@@ -64,17 +64,20 @@ void CTavHelperBase::AppendErrorLocation(const char* file, int line) {
 }
 
 void CTavHelperBase::RecordCommandError(IUnknown* target, const char* file, int line) {
+  // A failed query gives no error source, whatever it wrote.
   ComPtr<ITavErrorSource> source;
-  if (target) target->QueryInterface(IID_ITavErrorSource, source.ReceiveVoid());
+  if (target) QueryInto(target, IID_ITavErrorSource, &source);
   wchar_t entry[kLocationChars];
   FormatLocation(entry, file, line, false);
   {
     CritSecLock hold(m_lock);
-    // The controller's text becomes the trace as the source hands it over;
-    // this is the only call out of the component made under the lock.
-    BSTR* trace = m_lastErrorText.Receive();
-    if (source) source->GetErrorText(trace);
-    AppendTextLocked(entry);
+    m_lastErrorText.Reset();
+    // The controller's text and the location entry become the trace as one
+    // string, as the other writers make theirs; this is the only call out of
+    // the component made under the lock.
+    ScopedBstr text;
+    if (source) source->GetErrorText(text.Receive());
+    ReplaceWithEntryLocked(text.Get(), entry);
   }
 }
 

@@ -15,7 +15,10 @@ HRESULT UpdateKelvaneRegistry(bool doRegister) {
   return _Module.UpdateRegistryFromResource(IDR_KELVANE, doRegister, &appId, 1);
 }
 
-const GUID kKelvaneCategories[] = {CATID_TavHelperComponents, CATID_TavConfigDomainAccess};
+const ComCategory kKelvaneCategories[] = {
+    {&CATID_TavHelperComponents, L"Tav Helper Components"},
+    {&CATID_TavConfigDomainAccess, L"Tav Configuration Domain Access"},
+};
 
 }  // namespace
 

@@ -1,12 +1,11 @@
 #include "simulator/ErrorTextSlot.h"
 
-#include "com/SrwLock.h"
 
 void ErrorTextSlot::Store(ScopedBstr* text) {
   const DWORD thread = GetCurrentThreadId();
   ScopedBstr old;
   {
-    ExclusiveSrwLock hold(&m_lock);
+    ExclusiveLock hold(m_lock);
     Entry* slot = &m_entries[0];
     for (Entry& entry : m_entries) {
       if (entry.thread == thread) {
@@ -30,7 +29,7 @@ HRESULT ErrorTextSlot::CopyTo(BSTR* out) {
   bool has = false;
   bool copied = true;
   {
-    SharedSrwLock hold(&m_lock);
+    SharedLock hold(m_lock);
     for (const Entry& entry : m_entries) {
       if (entry.thread == thread && entry.stored) {
         has = entry.text.Get() != nullptr;

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "com/ScopedBstr.h"
+#include "com/SrwLock.h"
 
 class ErrorTextSlot {
  public:
@@ -27,7 +28,7 @@ class ErrorTextSlot {
     unsigned long long stored = 0;  // when, in Store calls: the oldest goes first
     ScopedBstr text;
   };
-  SRWLOCK m_lock = SRWLOCK_INIT;
+  SrwLock m_lock;
   Entry m_entries[kThreads];
   unsigned long long m_stores = 0;
 };

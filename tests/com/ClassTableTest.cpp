@@ -168,4 +168,57 @@ TEST_F(ClassTableTest, ShutDownReleasesTheClassObjectEvenWithoutClients) {
   EXPECT_EQ(0, Locks());
 }
 
+// Class-object creators that answer a success code other than S_OK.
+IUnknown* g_written = nullptr;
+HRESULT SFalseWithNothing(ComInstanceCreator, REFIID, void** ppv) {
+  *ppv = nullptr;
+  return S_FALSE;
+}
+HRESULT SFalseWithAPointer(ComInstanceCreator, REFIID, void** ppv) {
+  *ppv = g_written;  // no reference given: not ours to keep or release
+  return S_FALSE;
+}
+HRESULT SOkWithNothing(ComInstanceCreator, REFIID, void** ppv) {
+  *ppv = nullptr;
+  return S_OK;
+}
+
+class Uncounted : public IUnknown {
+ public:
+  STDMETHOD(QueryInterface)(REFIID, void** ppv) override {
+    ++calls;
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return ++calls; }
+  STDMETHOD_(ULONG, Release)() override { return ++calls; }
+  int calls = 0;
+};
+
+TEST_F(ClassTableTest, OnlySOkWithAnObjectFillsTheCache) {
+  Uncounted written;
+  g_written = &written;
+  const struct {
+    const char* what;
+    ComClassObjectCreator creator;
+    HRESULT expected;
+  } creators[] = {
+      {"S_FALSE and no object", &SFalseWithNothing, E_UNEXPECTED},
+      {"S_FALSE and a pointer", &SFalseWithAPointer, E_UNEXPECTED},
+      {"S_OK and no object", &SOkWithNothing, E_UNEXPECTED},
+  };
+  for (const auto& c : creators) {
+    SCOPED_TRACE(c.what);
+    entries_[0].createClassObject = c.creator;
+    ASSERT_EQ(S_OK, module_.Init(entries_, nullptr, &kTestLibid));
+    ComPtr<IUnknown> got;
+    EXPECT_EQ(c.expected, Get(kTestClsid, IID_IClassFactory, &got));
+    EXPECT_FALSE(got);
+    EXPECT_EQ(nullptr, entries_[0].classObject.load());  // asked for again next time
+    EXPECT_EQ(0, Locks());
+    module_.Term();
+  }
+  EXPECT_EQ(0, written.calls);
+}
+
 }  // namespace

@@ -151,4 +151,55 @@ TEST_F(ComObjectTest, AggregatedCreationFailures) {
   EXPECT_EQ(1u, outer.refs);
 }
 
+// A class whose construction answers a success code other than S_OK.
+int g_quirkyDestroyed = 0;
+class CQuirky : public CComObjectRootEx<CComMultiThreadModel>,
+                public CComCoClass<CQuirky, &CLSID_Kelvane>,
+                public ITavErrorSource {
+ public:
+  BEGIN_COM_MAP(CQuirky)
+  COM_INTERFACE_ENTRY(ITavErrorSource)
+  END_COM_MAP()
+
+  HRESULT FinalConstruct() { return S_FALSE; }
+  ~CQuirky() { ++g_quirkyDestroyed; }
+  STDMETHOD(GetErrorText)(BSTR* text) override {
+    *text = nullptr;
+    return S_OK;
+  }
+};
+
+TEST_F(ComObjectTest, OnlySOkFromTheConstructionMakesAnObject) {
+  // Every way of making an object: a caller that trusts a success code must
+  // never be left with a null pointer, nor anything half made.
+  CountingOuter outer;
+  const struct {
+    const char* what;
+    HRESULT (*create)(IUnknown* outer, void** out);
+  } ways[] = {
+      {"CComObject::CreateInstance",
+       [](IUnknown*, void** out) {
+         return CComObject<CQuirky>::CreateInstance(reinterpret_cast<CComObject<CQuirky>**>(out));
+       }},
+      {"CComAggObject::CreateInstance",
+       [](IUnknown* o, void** out) {
+         return CComAggObject<CQuirky>::CreateInstance(
+             o, reinterpret_cast<CComAggObject<CQuirky>**>(out));
+       }},
+      {"the creation function, standalone",
+       [](IUnknown*, void** out) { return CQuirky::CreateInstance(nullptr, IID_ITavErrorSource, out); }},
+      {"the creation function, aggregated",
+       [](IUnknown* o, void** out) { return CQuirky::CreateInstance(o, IID_IUnknown, out); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    g_quirkyDestroyed = 0;
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(E_UNEXPECTED, way.create(&outer, &out));
+    EXPECT_EQ(nullptr, out);
+    EXPECT_EQ(1, g_quirkyDestroyed);
+  }
+  EXPECT_EQ(1u, outer.refs);
+}
+
 }  // namespace

@@ -10,15 +10,22 @@
 #include "com/ComModule.h"
 #include "com/ComTypeLib.h"
 #include "com/ModulePath.h"
+#include "com/ScopedRegKey.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/RegistrySeam.h"
 
 namespace {
 
 const CLSID kTestClsid = {0x7B2E90C4, 0x51AF, 0x4C3B, {0x8E, 0x07, 0xD2, 0x6A, 0x94, 0x1F, 0x3C, 0x58}};
 const wchar_t kClassKey[] = L"CLSID\\{7B2E90C4-51AF-4C3B-8E07-D26A941F3C58}";
-const GUID kCategories[] = {
+const GUID kCategoryIds[] = {
     {0x1C6F3A20, 0x8D4B, 0x4F19, {0xB7, 0x52, 0x0A, 0xE3, 0x61, 0x9D, 0x24, 0x7E}},
     {0x93D04B8E, 0x2F65, 0x4A7C, {0x81, 0x3A, 0xC5, 0x0E, 0x7F, 0x12, 0xB9, 0x46}}};
+const ComCategory kCategories[] = {{&kCategoryIds[0], L"Test Category One"},
+                                   {&kCategoryIds[1], L"Test Category Two"}};
+const wchar_t* kCategoryNameKeys[] = {
+    L"Component Categories\\{1C6F3A20-8D4B-4F19-B752-0AE3619D247E}",
+    L"Component Categories\\{93D04B8E-2F65-4A7C-813A-C50E7F12B946}"};
 const wchar_t* kCategoryKeys[] = {L"\\Implemented Categories\\{1C6F3A20-8D4B-4F19-B752-0AE3619D247E}",
                                   L"\\Implemented Categories\\{93D04B8E-2F65-4A7C-813A-C50E7F12B946}"};
 
@@ -26,10 +33,15 @@ std::wstring g_log;
 HRESULT g_scriptAnswer = S_OK;
 
 bool Exists(const std::wstring& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key)) return false;
-  RegCloseKey(key);
-  return true;
+  return RegistryKeyPresence(HKEY_CLASSES_ROOT, path.c_str()) == S_OK;
+}
+// A category's description for US English; "<none>" when it has none.
+std::wstring Description(const wchar_t* nameKey) {
+  wchar_t text[128] = {};
+  DWORD size = sizeof(text) - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_CLASSES_ROOT, nameKey, L"409", RRF_RT_REG_SZ, nullptr, text, &size))
+    return L"<none>";
+  return text;
 }
 bool CategoriesWritten() {
   return Exists(std::wstring(kClassKey) + kCategoryKeys[0]) &&
@@ -55,6 +67,7 @@ class ModuleRegistrationTest : public testing::Test {
   void TearDown() override {
     module_.Term();
     RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey);
+    for (const wchar_t* nameKey : kCategoryNameKeys) RegDeleteTreeW(HKEY_CLASSES_ROOT, nameKey);
     CoUninitialize();
   }
 
@@ -96,6 +109,34 @@ TEST_F(ModuleRegistrationTest, UnregisteringWithoutCategoriesStillRemovesTheRest
   ASSERT_FALSE(Exists(kClassKey));
   EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, module_.UnregisterServer());
   EXPECT_EQ(L"unscript(categories off) ", g_log);
+}
+
+TEST_F(ModuleRegistrationTest, RegistrationNamesTheCategoriesAndUnregistrationLeavesTheNames) {
+  module_.RegisterServer();
+  EXPECT_EQ(L"Test Category One", Description(kCategoryNameKeys[0]));
+  EXPECT_EQ(L"Test Category Two", Description(kCategoryNameKeys[1]));
+  // Other servers may implement the same categories: only this class's
+  // marks go.
+  module_.UnregisterServer();
+  EXPECT_FALSE(CategoriesWritten());
+  EXPECT_EQ(L"Test Category One", Description(kCategoryNameKeys[0]));
+  EXPECT_EQ(L"Test Category Two", Description(kCategoryNameKeys[1]));
+}
+
+TEST_F(ModuleRegistrationTest, OnlyAMissingCategoriesKeySkipsTheirRemoval) {
+  // Any other trouble reading the key is no proof that nothing is there:
+  // the manager is asked, and removes the marks.
+  for (LONG error : {ERROR_ACCESS_DENIED, ERROR_NOT_ENOUGH_MEMORY}) {
+    SCOPED_TRACE(error);
+    module_.RegisterServer();
+    ASSERT_TRUE(CategoriesWritten());
+    seam::RegistryOpenFailure refused(L"\\Implemented Categories", error);
+    g_log.clear();
+    EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, module_.UnregisterServer());
+    EXPECT_EQ(1, refused.Refused());
+    EXPECT_EQ(L"unscript(categories off) ", g_log);
+  }
+  EXPECT_FALSE(CategoriesWritten());
 }
 
 TEST_F(ModuleRegistrationTest, AMissingRegistryResourceIsTheSystemsError) {

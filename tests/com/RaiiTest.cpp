@@ -1,12 +1,16 @@
 // The owning types: each string and reference released exactly once.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <utility>
 
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
+#include "com/ScopedRegKey.h"
+#include "com/SrwLock.h"
 #include "com/ScopedVariant.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/RegistrySeam.h"
 
 namespace {
 
@@ -92,6 +96,86 @@ TEST(ComPtrTest, CountsReferences) {
     raw->Release();
   }
   EXPECT_EQ(1u, object.refs);
+}
+
+// A peer that breaks the rule of QueryInterface: its failing answer still
+// writes a pointer, for which it gives no reference.
+class WritesOnFailure : public Counted {
+ public:
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+    if (InlineIsEqualGUID(iid, IID_IUnknown)) return Counted::QueryInterface(iid, ppv);
+    *ppv = this;
+    return E_NOINTERFACE;
+  }
+};
+
+TEST(ComPtrTest, AFailedQueryHandsOutNothing) {
+  WritesOnFailure object;
+  ComPtr<IUnknown> held(&object);
+  ComPtr<IDispatch> answer;
+  EXPECT_EQ(E_NOINTERFACE, held.As(IID_IDispatch, &answer));
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(E_NOINTERFACE, QueryInto(held.Get(), IID_IDispatch, &answer));
+  EXPECT_FALSE(answer);
+  held.Reset();
+  EXPECT_EQ(1u, object.refs);  // nothing released that was never given
+}
+
+TEST(ScopedRegKeyTest, ClosesTheKeyItHolds) {
+  ScopedRegKey key;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, key.Receive()));
+  const HKEY handle = key.Get();
+  DWORD subkeys = 0;
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryInfoKeyW(handle, nullptr, nullptr, nullptr, &subkeys, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+  key.Reset();
+  EXPECT_EQ(nullptr, key.Get());
+  EXPECT_EQ(ERROR_INVALID_HANDLE,
+            RegQueryInfoKeyW(handle, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                             nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST(ScopedRegKeyTest, PresenceTellsThereNotThereAndCannotTell) {
+  EXPECT_EQ(S_OK, RegistryKeyPresence(HKEY_CURRENT_USER, L"Software"));
+  EXPECT_EQ(S_FALSE, RegistryKeyPresence(HKEY_CURRENT_USER, L"Software\\NoSuchKelvaneKey\\Deeper"));
+  seam::RegistryOpenFailure refused(L"Software", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED),
+            RegistryKeyPresence(HKEY_CURRENT_USER, L"Software"));
+  EXPECT_EQ(1, refused.Refused());
+}
+
+// What another thread can take of `lock` without waiting, given back at once.
+struct Takeable {
+  bool shared, exclusive;
+};
+Takeable TakeableFromAnotherThread(SrwLock& lock) {
+  Takeable t{};
+  std::thread other([&] {
+    if ((t.shared = lock.TryLockShared())) lock.UnlockShared();
+    if ((t.exclusive = lock.TryLockExclusive())) lock.UnlockExclusive();
+  });
+  other.join();
+  return t;
+}
+
+TEST(SrwLockTest, ReadersShareWritersExclude) {
+  SrwLock lock;
+  Takeable t = TakeableFromAnotherThread(lock);
+  EXPECT_TRUE(t.shared && t.exclusive);
+  {
+    SharedLock reading(lock);
+    t = TakeableFromAnotherThread(lock);
+    EXPECT_TRUE(t.shared);
+    EXPECT_FALSE(t.exclusive);
+  }
+  {
+    ExclusiveLock writing(lock);
+    t = TakeableFromAnotherThread(lock);
+    EXPECT_FALSE(t.shared);
+    EXPECT_FALSE(t.exclusive);
+  }
+  t = TakeableFromAnotherThread(lock);  // both guards gave it back
+  EXPECT_TRUE(t.shared && t.exclusive);
 }
 
 }  // namespace

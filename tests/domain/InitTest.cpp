@@ -67,6 +67,20 @@ TEST(InitFailureTest, EveryRowReleasesWhatItAcquired) {
       {"CreateServiceObject fails", [&](FakeController& f) { f.createServiceObject = kRefused; },
        kRefused, L"Failed creating BSO:KelvaneImpl[87]; ",
        {L"OB created", L"OB.InitController(ctrl)", L"OB.CreateServiceObject", L"OB freed"}},
+      {"CreateServiceObject fails, writing a pointer it gives out nothing for",
+       [&](FakeController& f) {
+         f.createServiceObject = kRefused;
+         f.serviceWritesUngivenOnFailure = true;
+       },
+       kRefused, L"Failed creating BSO:KelvaneImpl[87]; ",
+       {L"OB created", L"OB.InitController(ctrl)", L"OB.CreateServiceObject", L"OB freed"}},
+      {"the BSO's refused query for the command service writes a pointer",
+       [](FakeController& f) {
+         f.serviceAnswersCommand = false;
+         f.failedQueriesWriteUngiven = true;
+       },
+       E_UNEXPECTED, L"Failed QI on BSO:KelvaneImpl[94]; ",
+       then(upToBso, {L"BSO freed", L"OB freed"})},
       {"the BSO has no command service",
        [](FakeController& f) { f.serviceAnswersCommand = false; }, E_UNEXPECTED,
        L"Failed QI on BSO:KelvaneImpl[94]; ", then(upToBso, {L"BSO freed", L"OB freed"})},
@@ -133,6 +147,30 @@ TEST_F(InitTest, ReinitWithTheSameControllerChangesOnlyTheUrl) {
   EXPECT_EQ(1, fake_.Created(FakeKind::kController));
 }
 
+TEST_F(InitTest, ARequestKeepsItsConnectionWhileAReinitSwapsIt) {
+  // The controller re-initialises the object while it still works on a
+  // command: the URL it was given stays whole until the request returns.
+  InitOk();
+  fake_.AnswerText(S_OK, L"7");
+  std::wstring duringTheCall;
+  fake_.whileSending = [&](BSTR url) {
+    fake_.whileSending = nullptr;
+    EXPECT_EQ(S_OK, Init(L"/ctrl/CONFIG/two"));
+    // Strings as long as the first URL: one would take its memory, were it
+    // freed already.
+    ScopedBstr others[4];
+    for (ScopedBstr& other : others) other = MakeBstr(L"#freed#and#used#");
+    duringTheCall.assign(url, SysStringLen(url));
+  };
+  const long live = seam::LiveBstrs();
+  long count = 0;
+  EXPECT_EQ(S_OK, kelvane_->GetNoOfTypes(nullptr, &count));
+  EXPECT_EQ(L"/ctrl/CONFIG/dom", duringTheCall);
+  EXPECT_EQ(live, seam::LiveBstrs());  // the old URL went with the request, the new one stays
+  EXPECT_EQ(S_OK, Probe());
+  EXPECT_EQ(L"/ctrl/CONFIG/two", LastSentUrl());
+}
+
 TEST_F(InitTest, ReinitRefusals) {
   InitOk();
   const struct {
@@ -155,9 +193,10 @@ TEST_F(InitTest, ReinitRefusals) {
 }
 
 TEST_F(InitTest, OutOfMemoryForTheCopiesChangesNothing) {
-  // The first allocation is the controller name, the second the URL.
+  // The connection record and its copies of the URL and the controller name
+  // are made first, before any component.
   SetTrace(L"earlier");
-  for (long k : {1L, 2L}) {
+  for (long k : {1L, 2L, 3L}) {
     SCOPED_TRACE(k);
     {
       ScopedBstr url = MakeBstr(L"/ctrl/CONFIG/dom");
@@ -171,14 +210,18 @@ TEST_F(InitTest, OutOfMemoryForTheCopiesChangesNothing) {
     SetTrace(L"earlier");
   }
   InitOk();
-  {
-    ScopedBstr url = MakeBstr(L"/ctrl/CONFIG/other");
-    seam::ScopedFailure failure(1);
-    EXPECT_EQ(E_OUTOFMEMORY, kelvane_->Init(url.Get()));
-    EXPECT_TRUE(seam::Disarm());
+  // A re-Init makes a new record with its own copies too.
+  for (long k : {1L, 2L, 3L}) {
+    SCOPED_TRACE(k);
+    {
+      ScopedBstr url = MakeBstr(L"/ctrl/CONFIG/other");
+      seam::ScopedFailure failure(k);
+      EXPECT_EQ(E_OUTOFMEMORY, kelvane_->Init(url.Get()));
+      EXPECT_TRUE(seam::Disarm());
+    }
+    EXPECT_EQ(S_OK, Probe());  // still initialised, with the old URL
+    EXPECT_EQ(L"/ctrl/CONFIG/dom", LastSentUrl());
   }
-  EXPECT_EQ(S_OK, Probe());  // still initialised, with the old URL
-  EXPECT_EQ(L"/ctrl/CONFIG/dom", LastSentUrl());
 }
 
 // The same road in the multithreaded apartment.

@@ -33,13 +33,17 @@ TEST_F(SaveAsTest, SendsTheFileNameInsideTheArgumentText) {
   EXPECT_EQ(L"-File \"file.cfg\" -Mode Normal", sent.argument);
   EXPECT_EQ(29u, sent.argument.size());
 
+  // U+007E and U+0080, the neighbours of the refused U+007F, are fine.
+  EXPECT_EQ(S_OK, SaveAs(nullptr, L"a~\x80"));
+  EXPECT_EQ(L"-File \"a~\x80\" -Mode Normal", fake_.Sent().back().argument);
+
   // The longest name that fits; a blank, a backslash and non-ASCII are fine.
   const std::wstring longest = L"C:\\a b\\\u00e9" + std::wstring(478 - 8, L'x');
   ASSERT_EQ(478u, longest.size());
   EXPECT_EQ(S_OK, SaveAs(nullptr, longest));
-  ASSERT_EQ(2u, fake_.Sent().size());
-  EXPECT_EQ(L"-File \"" + longest + L"\" -Mode Normal", fake_.Sent()[1].argument);
-  EXPECT_EQ(499u, fake_.Sent()[1].argument.size());
+  ASSERT_EQ(3u, fake_.Sent().size());
+  EXPECT_EQ(L"-File \"" + longest + L"\" -Mode Normal", fake_.Sent()[2].argument);
+  EXPECT_EQ(499u, fake_.Sent()[2].argument.size());
 }
 
 TEST_F(SaveAsTest, RefusesNamesThatWouldChangeOrCutTheCommand) {
@@ -56,6 +60,12 @@ TEST_F(SaveAsTest, RefusesNamesThatWouldChangeOrCutTheCommand) {
       {"U+001F", L"a\x1f"},
       {"479 characters", std::wstring(479, L'x')},
       {"empty up to its first null", std::wstring(L"\0abc", 4)},
+      // A null anywhere in the stored length would cut the name: the
+      // controller would save under "Axes" and overwrite it.
+      {"a null inside", std::wstring(L"Axes\0.backup", 12)},
+      {"a null at its end", std::wstring(L"Axes\0", 5)},
+      {"U+007F", L"a\x7f"},
+      {"U+007F alone", L"\x7f"},
   };
   DebugOutputCapture debugger;
   for (const auto& r : refused) {

@@ -86,6 +86,13 @@ TEST(TypeCountFailureTest, EveryRowOfGetNoOfTypes) {
          f.hasErrorSource = false;
        },
        E_ACCESSDENIED, L"KelvaneImpl[333]; ", true, 1},
+      {"send fails, the refused query for the error source writes a pointer", true, false,
+       [](FakeController& f) {
+         f.sendResult = E_ACCESSDENIED;
+         f.hasErrorSource = false;
+         f.failedQueriesWriteUngiven = true;
+       },
+       E_ACCESSDENIED, L"KelvaneImpl[333]; ", true, 1},
       {"answer without a leading number", true, false,
        [](FakeController& f) { f.AnswerText(S_OK, L"abc"); }, E_FAIL,
        L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; KelvaneImpl[344]; ", false, 1},

@@ -53,6 +53,49 @@ TEST_F(TypeNamesUnpackTest, SplitsTheListAtEachTab) {
   EXPECT_EQ(L"earlier", Trace());
 }
 
+// The caller's list while a call reads it, and what it is changed to once
+// the first name is being copied out.
+BSTR g_changingList = nullptr;
+std::wstring g_changedTo;
+
+void ChangeTheListOnce(const wchar_t*, UINT) {
+  if (!g_changingList) return;
+  std::memcpy(g_changingList, g_changedTo.data(), g_changedTo.size() * sizeof(wchar_t));
+  g_changingList = nullptr;
+}
+
+TEST_F(TypeNamesUnpackTest, AListThatChangesUnderTheCallIsNotReadPastANull) {
+  // A caller (another thread, say) changes its string after the names were
+  // counted: the second pass stops at the null as the first one did, and
+  // never reads what lies beyond it.
+  InitOk();
+  const struct {
+    std::wstring before, after;
+    Names names;
+  } cases[] = {
+      {L"A\tB\tC\t", std::wstring(L"A\t\0\tC\t", 6), {L"A"}},
+      {L"A\tB\tC\t", std::wstring(L"A\tB\0C\t", 6), {L"A"}},
+      {L"A\tB\tC\t", std::wstring(L"A\tBC\0\t", 6), {L"A"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.after));
+    ScopedBstr list = MakeBstr(c.before);
+    g_changedTo = c.after;
+    g_changingList = list.Get();
+    seam::SetStringLenObserver(&ChangeTheListOnce);
+    TavRetrievalParams params = RetrieveAll();
+    ComPtr<IEnumTypeNames> e;
+    const HRESULT hr = kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, e.Receive());
+    seam::SetStringLenObserver(nullptr);
+    ASSERT_EQ(nullptr, g_changingList);  // the list did change under the call
+    EXPECT_EQ(S_OK, hr);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(c.names, AllNames(e.Get()));
+    EXPECT_EQ(c.names.size(), params.mark);
+    EXPECT_EQ(static_cast<long>(c.names.size()), params.noOfElts);
+  }
+}
+
 TEST_F(TypeNamesUnpackTest, TheEnumeratorOutlivesTheComponent) {
   InitOk();
   ScopedBstr list = MakeBstr(L"A\tB\tC\t");

@@ -19,7 +19,10 @@ const char kFile[] = "KelvaneImpl";
 // A command target that may have an error source with a given text.
 class Target : public ITavErrorSource {
  public:
-  explicit Target(const wchar_t* text, bool hasSource = true) : text_(text), hasSource_(hasSource) {}
+  // `writesOnFailure`: a refused query still writes a pointer to the
+  // target, with no reference for it (a peer that breaks COM's rules).
+  explicit Target(const wchar_t* text, bool hasSource = true, bool writesOnFailure = false)
+      : text_(text), hasSource_(hasSource), writesOnFailure_(writesOnFailure) {}
   STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
     *ppv = nullptr;
     if (InlineIsEqualGUID(iid, IID_IUnknown) ||
@@ -28,6 +31,7 @@ class Target : public ITavErrorSource {
       AddRef();
       return S_OK;
     }
+    if (writesOnFailure_) *ppv = this;
     return E_NOINTERFACE;
   }
   STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
@@ -43,6 +47,7 @@ class Target : public ITavErrorSource {
  private:
   const wchar_t* text_;
   bool hasSource_;
+  bool writesOnFailure_;
 };
 
 // Records each result that reaches it.
@@ -122,6 +127,14 @@ TEST_F(ErrorTraceTest, RecordCommandErrorTakesTheControllersText) {
 
   object_->RecordCommandError(nullptr, kFile, 429);
   EXPECT_EQ(L"KelvaneImpl[429]; ", Trace());
+}
+
+TEST_F(ErrorTraceTest, AFailedQueryGivesNoErrorSourceWhateverItWrote) {
+  Target writes(L"never read", false, true);
+  object_->RecordCommandError(&writes, kFile, 254);
+  EXPECT_EQ(L"KelvaneImpl[254]; ", Trace());
+  EXPECT_EQ(0, writes.calls);    // not asked for its text
+  EXPECT_EQ(1u, writes.refs);    // and not released
 }
 
 TEST_F(ErrorTraceTest, RecordResultError) {
@@ -204,6 +217,18 @@ TEST_F(ErrorTraceTest, OutOfMemoryWhileWritingTheTrace) {
     object_->AppendErrorLocation(kFile, 4);
   }
   EXPECT_EQ(L"head:KelvaneImpl[3]; ", Trace());
+
+  // The controller's text and its location are one string as well.
+  Target withText(L"Controller says no. ");
+  {
+    seam::ScopedFailure fail(2);  // the source's own copy of its text, then the trace
+    object_->RecordCommandError(&withText, kFile, 254);
+    EXPECT_EQ(2, seam::AllocationsSinceArmed());
+  }
+  EXPECT_EQ(1, withText.calls);
+  EXPECT_EQ(L"<null>", Trace());
+  object_->AppendErrorLocation(kFile, 264);
+  EXPECT_EQ(L"KelvaneImpl[264]; ", Trace());
 
   CSmartStruct<TavOutParams> result;
   result.status = E_FAIL;

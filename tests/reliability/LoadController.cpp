@@ -98,7 +98,12 @@ TavOutParams Outcome(Plan plan, const std::wstring& attribute) {
   return out;
 }
 
-HRESULT Send(TavInParams* rip, TavOutParams* out, BSTR attribute) {
+volatile LONG g_unknownUrls = 0;
+
+HRESULT Send(TavInParams* rip, TavOutParams* out, BSTR url, BSTR attribute) {
+  const bool known = url && (std::wcscmp(url, LoadController::kUrls[0]) == 0 ||
+                             std::wcscmp(url, LoadController::kUrls[1]) == 0);
+  if (!known) InterlockedIncrement(&g_unknownUrls);
   const Plan plan = rip ? static_cast<Plan>(rip->cid) : Plan::kAnswer;
   if (plan == Plan::kSendFailsWithText || plan == Plan::kSendFailsSilently) {
     t_errorHasText = plan == Plan::kSendFailsWithText;
@@ -147,9 +152,9 @@ class Service : public LoadObject, public ITavCommandService, public ITavErrorSo
     return Answer(found, ppv);
   }
   STDMETHOD(Ping)() override { return S_OK; }
-  STDMETHOD(SendCommand)(TavInParams* rip, TavOutParams* out, BSTR, BSTR, BSTR attribute,
+  STDMETHOD(SendCommand)(TavInParams* rip, TavOutParams* out, BSTR, BSTR url, BSTR attribute,
                          BSTR) override {
-    return Send(rip, out, attribute);
+    return Send(rip, out, url, attribute);
   }
   STDMETHOD(GetErrorText)(BSTR* text) override { return ErrorText(text); }
 };
@@ -167,9 +172,9 @@ class Domain : public LoadObject, public ITavDomainObject, public ITavErrorSourc
       found = static_cast<ITavErrorSource*>(this);
     return Answer(found, ppv);
   }
-  STDMETHOD(SendCommand)(TavInParams* rip, TavOutParams* out, BSTR, BSTR, BSTR attribute,
+  STDMETHOD(SendCommand)(TavInParams* rip, TavOutParams* out, BSTR, BSTR url, BSTR attribute,
                          BSTR) override {
-    return Send(rip, out, attribute);
+    return Send(rip, out, url, attribute);
   }
   STDMETHOD(GetErrorText)(BSTR* text) override { return ErrorText(text); }
 };
@@ -271,6 +276,10 @@ std::wstring LoadController::ErrorText(int thread) {
 std::wstring LoadController::StatusText(int thread) {
   return L"status failed (t" + std::to_wstring(thread) + L")";
 }
+const wchar_t* const LoadController::kUrls[2] = {L"/load/CONFIG/dom", L"/load/CONFIG/other"};
+
+long LoadController::UnknownUrls() { return g_unknownUrls; }
+
 std::wstring LoadController::ListedName(int i) {
   wchar_t name[16];
   std::swprintf(name, 16, L"Name%02d", i);

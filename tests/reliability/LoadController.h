@@ -58,6 +58,10 @@ class LoadController {
   static std::wstring StatusText(int thread);  // "status failed (t<thread>)"
   static std::wstring NameList();              // the TAB-terminated list
   static std::wstring ListedName(int i);
+  // The URLs a command may carry: the two domains the load test switches
+  // between. Commands that carried any other text, on every thread so far.
+  static const wchar_t* const kUrls[2];
+  static long UnknownUrls();
 
   // Used by the objects.
   LoadObject* Make(int kind);

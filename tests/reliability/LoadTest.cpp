@@ -3,10 +3,12 @@
 // succeed and fail with and without texts, failure statuses, bad answers,
 // Unpack calls with good and bad VARIANTs, foreign callback identifiers,
 // Subscribe), while other threads take and drop references, read the trace,
-// make enumerators and clones, and lock and unlock the server through its
-// class object. Every outcome is exact, every trace read is well formed,
-// and afterwards every count is back and DllCanUnloadNow says S_OK. Run with
-// the component made in an STA and in the MTA; request threads alternate.
+// make enumerators and clones, lock and unlock the server through its
+// class object, and re-initialise it between two domains. Every outcome is
+// exact, every trace read is well formed, every command carries a URL that
+// an Init was given, and afterwards every count is back and DllCanUnloadNow
+// says S_OK. Run with the component made in an STA and in the MTA; request
+// threads alternate.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,7 +32,7 @@ namespace {
 
 constexpr int kRequestThreads = 16;
 constexpr int kRequestsPerThread = 5000;
-constexpr int kHelperThreads = 7;
+constexpr int kHelperThreads = 8;
 constexpr int kHelperIterations = 4000;  // each helper thread's calls
 
 // What one thread saw; checked on the main thread once all have joined.
@@ -345,6 +347,17 @@ void ServerLockThread(IClassFactory* factory, Tally& tally) {
   }
 }
 
+// Re-initialises the object between its two domains while the load runs:
+// each URL a fresh string, freed as soon as Init returns.
+void ReinitThread(IKelvane* kelvane, const std::atomic<bool>& loadRunning, Tally& tally) {
+  Apartment apartment(COINIT_MULTITHREADED);
+  for (int i = 0; loadRunning || i < kHelperIterations / 4; ++i) {
+    ++tally.requests;
+    const HRESULT hr = kelvane->Init(MakeBstr(LoadController::kUrls[i % 2]).Get());
+    tally.Check(hr == S_OK, "re-Init: 0x" + std::to_string(static_cast<unsigned long>(hr)));
+  }
+}
+
 // Keeps the process on two processors while it lives. Under Wine a
 // contended lock (the trace lock, the process heap) costs a round trip to the
 // wine server, and with many processors the 23 threads spend nearly all their
@@ -392,10 +405,12 @@ TEST_P(LoadTest, SixteenThreadsShareOneComponent) {
   ASSERT_EQ(S_OK, DllGetClassObject(CLSID_Kelvane, IID_IClassFactory, factory.ReceiveVoid()));
   ComPtr<IKelvane> kelvane;
   ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IKelvane, kelvane.ReceiveVoid()));
-  ScopedBstr url = MakeBstr(L"/load/CONFIG/dom");
+  ScopedBstr url = MakeBstr(LoadController::kUrls[0]);
   ASSERT_EQ(S_OK, kelvane->Init(url.Get()));
+  const long unknownUrlsBefore = LoadController::UnknownUrls();
 
   std::vector<Tally> tallies(kRequestThreads + kHelperThreads);
+  std::atomic<bool> loadRunning{true};
   std::vector<std::thread> helpers, requesters;
   IKelvane* shared = kelvane.Get();
   helpers.emplace_back(ReferenceThread, shared, std::ref(tallies[16]));
@@ -407,9 +422,11 @@ TEST_P(LoadTest, SixteenThreadsShareOneComponent) {
   helpers.emplace_back(EnumeratorThread, 1, shared, std::ref(tallies[20]));
   helpers.emplace_back(EnumeratorThread, 2, shared, std::ref(tallies[21]));
   helpers.emplace_back(ServerLockThread, factory.Get(), std::ref(tallies[22]));
+  helpers.emplace_back(ReinitThread, shared, std::cref(loadRunning), std::ref(tallies[23]));
   for (int t = 0; t < kRequestThreads; ++t)
     requesters.emplace_back(RequestThread, t, shared, std::cref(grammar), std::ref(tallies[t]));
   for (std::thread& th : requesters) th.join();
+  loadRunning = false;
   for (std::thread& th : helpers) th.join();
 
   long requests = 0, helperCalls = 0, traceReads = 0, callbacks = 0;
@@ -422,6 +439,7 @@ TEST_P(LoadTest, SixteenThreadsShareOneComponent) {
     callbacks += tally.callbacks;
   }
   EXPECT_EQ(kRequestThreads * kRequestsPerThread, requests);
+  EXPECT_EQ(unknownUrlsBefore, LoadController::UnknownUrls()) << "commands with a URL no Init gave";
   EXPECT_TRUE(TraceLockFree(kelvane.Get()));
 
   kelvane.Reset();
@@ -437,7 +455,7 @@ TEST_P(LoadTest, SixteenThreadsShareOneComponent) {
               "helper calls, %ld traces read, all well formed\n",
               kind, kRequestThreads + kHelperThreads, requests, kRequestThreads, callbacks,
               helperCalls, traceReads);
-  figures::Add("requests under load, 16 request threads beside 7 helper threads", kind, requests);
+  figures::Add("requests under load, 16 request threads beside 8 helper threads", kind, requests);
   figures::Add("helper calls under load", kind, helperCalls);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "com/ScopedBstr.h"
+#include "com/ScopedRegKey.h"
 #include "server/Categories.h"
 #include "tests/server/ServerTest.h"
 #include "tests/support/FakeController.h"
@@ -93,6 +94,11 @@ TEST_F(RegistrationTest, WritesEveryKeyAndValue) {
   for (const GUID* category : {&CATID_TavHelperComponents, &CATID_TavConfigDomainAccess}) {
     EXPECT_TRUE(KeyExists(clsidKey_ + L"\\Implemented Categories\\" + Text(*category)));
   }
+  // Category browsers show the categories by their descriptions.
+  EXPECT_EQ(L"Tav Helper Components",
+            Value(L"Component Categories\\" + Text(CATID_TavHelperComponents), L"409"));
+  EXPECT_EQ(L"Tav Configuration Domain Access",
+            Value(L"Component Categories\\" + Text(CATID_TavConfigDomainAccess), L"409"));
   EXPECT_EQ(L"Kelvane 1.0 Type Library", Value(libKey_ + L"\\1.0"));
   EXPECT_EQ(KelvaneDllPath(), Value(libKey_ + L"\\1.0\\409\\win32"));
   EXPECT_TRUE(KeyExists(libKey_ + L"\\1.0\\FLAGS"));
@@ -155,6 +161,24 @@ TEST_F(RegistrationTest, UnregistrationRemovesAllButTheClsidKey) {
   ComPtr<IUnknown> none;
   EXPECT_EQ(REGDB_E_CLASSNOTREG, CoCreateInstance(CLSID_Kelvane, nullptr, CLSCTX_INPROC_SERVER,
                                                   IID_IUnknown, none.ReceiveVoid()));
+
+  // What is already gone counts as removed: a second unregistration
+  // succeeds too. The categories' names stay for other servers that
+  // implement them.
+  EXPECT_EQ(0u, Regsvr32(L"/u /s"));
+  EXPECT_FALSE(KeyExists(clsidKey_));
+  EXPECT_FALSE(KeyExists(libKey_));
+  EXPECT_TRUE(KeyExists(L"Component Categories\\" + Text(CATID_TavHelperComponents)));
+  // A registration that is there but cannot be removed still fails: here a
+  // library version key without the entries the system needs to remove it.
+  {
+    ScopedRegKey version;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_CLASSES_ROOT, (libKey_ + L"\\1.0").c_str(), 0, nullptr, 0,
+                              KEY_WRITE, nullptr, version.Receive(), nullptr));
+  }
+  EXPECT_NE(0u, Regsvr32(L"/u /s"));
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CLASSES_ROOT, libKey_.c_str()));
 
   // Registered again, over what a stale registration left in the class key:
   // that key is removed before it is written.

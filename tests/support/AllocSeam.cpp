@@ -17,6 +17,7 @@ std::atomic<long> g_countdown{0};
 std::atomic<long> g_sinceArmed{0};
 std::atomic<bool> g_injected{false};
 std::atomic<NewObserver> g_newObserver{nullptr};
+std::atomic<StringLenObserver> g_stringLenObserver{nullptr};
 
 // True when this allocation is the one to fail.
 bool ShouldFail() {
@@ -57,6 +58,7 @@ BSTR WINAPI SeamSysAllocString(const OLECHAR* text) {
 
 BSTR WINAPI SeamSysAllocStringLen(const OLECHAR* text, UINT length) {
   static AllocStringLenFn real = Real<AllocStringLenFn>(OleAut(), "SysAllocStringLen");
+  if (StringLenObserver observer = g_stringLenObserver.load()) observer(text, length);
   if (ShouldFail()) return nullptr;
   BSTR b = real(text, length);
   if (b) g_allocated.fetch_add(1);
@@ -106,6 +108,7 @@ bool Disarm() {
 long AllocationsSinceArmed() { return g_sinceArmed.load(); }
 
 void SetNewObserver(NewObserver observer) { g_newObserver.store(observer); }
+void SetStringLenObserver(StringLenObserver observer) { g_stringLenObserver.store(observer); }
 
 }  // namespace seam
 

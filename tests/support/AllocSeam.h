@@ -31,6 +31,12 @@ long AllocationsSinceArmed();
 typedef void (*NewObserver)(void* block, std::size_t size);
 void SetNewObserver(NewObserver observer);
 
+// Called before every SysAllocStringLen, on every thread, with the text it
+// copies, so that a test can act as a caller whose data changes under a call.
+// Null: nothing is called.
+typedef void (*StringLenObserver)(const wchar_t* text, UINT length);
+void SetStringLenObserver(StringLenObserver observer);
+
 // Arms on construction and disarms when it goes.
 class ScopedFailure {
  public:

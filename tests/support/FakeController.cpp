@@ -56,7 +56,10 @@ class FakeObject {
     if (const wchar_t* logged = LoggedInterfaceName(iid))
       owner_.Log(name_ + L".QueryInterface(" + logged + L")");
     *ppv = Find(iid);
-    if (!*ppv) return E_NOINTERFACE;
+    if (!*ppv) {
+      if (owner_.failedQueriesWriteUngiven) *ppv = owner_.Ungiven();
+      return E_NOINTERFACE;
+    }
     DoAddRef();
     return S_OK;
   }
@@ -67,12 +70,14 @@ class FakeObject {
     owner_.RecordSent({name_, rip, Text(verb), Text(url), Text(attribute), Text(argument), url,
                        IsBstrText(verb) && IsBstrText(attribute) && IsBstrText(argument),
                        IsZeroed(out), seam::LiveBstrs()});
+    if (owner_.whileSending) owner_.whileSending(url);
     if (FAILED(owner_.sendResult)) return owner_.sendResult;
     owner_.FillAnswer(out);
     return owner_.sendResult;
   }
   HRESULT ErrorText(BSTR* text) {
     owner_.Log(name_ + L".GetErrorText");
+    if (owner_.whileGivingErrorText) owner_.whileGivingErrorText();
     if (owner_.errorText && owner_.errorTextLength)
       *text = SysAllocStringLen(owner_.errorText, static_cast<UINT>(owner_.errorTextLength));
     else
@@ -153,6 +158,8 @@ class FakeControllerObject : public FakeObject, public ITavControllerObject {
   }
   STDMETHOD(CreateServiceObject)(IUnknown** service) override {
     owner_.Log(L"OB.CreateServiceObject");
+    if (FAILED(owner_.createServiceObject) && owner_.serviceWritesUngivenOnFailure)
+      *service = owner_.Ungiven();
     if (FAILED(owner_.createServiceObject) || owner_.serviceObjectIsNull)
       return owner_.createServiceObject;
     IUnknown* made = owner_.Make(FakeKind::kService)->Identity();
@@ -232,10 +239,40 @@ class FakeFactory final : public ProcessClassFactory {
   const wchar_t* name_;
 };
 
+// What a broken peer writes without giving it out. It is an error source
+// too, so that a component that used it as one would be seen doing so.
+class UngivenObject final : public ITavErrorSource {
+ public:
+  explicit UngivenObject(FakeController& owner) : owner_(owner) {}
+  virtual ~UngivenObject() = default;
+  STDMETHOD(QueryInterface)(REFIID, void** ppv) override {
+    owner_.Log(L"Ungiven.QueryInterface");
+    if (ppv) *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHOD_(ULONG, AddRef)() override {
+    owner_.Log(L"Ungiven.AddRef");
+    return 1;
+  }
+  STDMETHOD_(ULONG, Release)() override {
+    owner_.Log(L"Ungiven.Release");
+    return 1;
+  }
+  STDMETHOD(GetErrorText)(BSTR* text) override {
+    owner_.Log(L"Ungiven.GetErrorText");
+    *text = SysAllocString(L"ungiven text");
+    return S_OK;
+  }
+
+ private:
+  FakeController& owner_;
+};
+
 FakeController::FakeController(DWORD apartment)
     : comInit_(CoInitializeEx(nullptr, apartment)),
       controllerFactory_(new FakeFactory(*this, FakeKind::kController, createController, L"OB")),
-      binderFactory_(new FakeFactory(*this, FakeKind::kBinder, createBinder, L"Binder")) {
+      binderFactory_(new FakeFactory(*this, FakeKind::kBinder, createBinder, L"Binder")),
+      ungiven_(new UngivenObject(*this)) {
   VariantInit(&answerValue_);
   registered_ =
       SUCCEEDED(CoRegisterClassObject(CLSID_TavControllerObject, controllerFactory_,
@@ -252,7 +289,10 @@ FakeController::~FakeController() {
   for (FakeObject* object : objects_) delete object;
   delete controllerFactory_;
   delete binderFactory_;
+  delete static_cast<UngivenObject*>(ungiven_);
 }
+
+IUnknown* FakeController::Ungiven() const { return ungiven_; }
 
 void FakeController::AnswerText(HRESULT status, const wchar_t* text) {
   answerStatus_ = status;

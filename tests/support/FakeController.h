@@ -23,10 +23,12 @@
 //   "Binder.BindUrl(<reserved>, <url>, ITavDomainObject|other)"
 //   "<target>.SendCommand"  "<target>.QueryInterface(ITavErrorSource)"
 //   "<target>.GetErrorText"  "<name> freed" (the last reference went)
+//   "Ungiven.<method>" (any call on the ungiven object)
 // where <target> is "BSO" or "Domain". Only these queries are logged.
 #include <windows.h>
 #include <oleauto.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,8 +62,15 @@ class FakeController {
   HRESULT createController = S_OK;     // the OB's class object CreateInstance
   HRESULT initController = S_OK;
   HRESULT createServiceObject = S_OK;
+  bool serviceWritesUngivenOnFailure = false;  // a failing CreateServiceObject still writes
+                                               // a pointer (to the ungiven object, below)
   bool serviceObjectIsNull = false;    // CreateServiceObject: S_OK, but no BSO
   bool serviceAnswersCommand = true;   // the BSO's QueryInterface(ITavCommandService)
+  // A failing QueryInterface of any fake still writes a pointer to the
+  // ungiven object. That object belongs to nobody: every call on it is
+  // logged as "Ungiven.<method>", and its GetErrorText hands out
+  // "ungiven text".
+  bool failedQueriesWriteUngiven = false;
   HRESULT createBinder = S_OK;         // the binder's class object CreateInstance
   HRESULT bindUrl = S_OK;              // BindUrl's own result
   HRESULT bindStatus = S_OK;           // pOut->status of a successful BindUrl
@@ -70,10 +79,12 @@ class FakeController {
                                               // to a domain object it holds no reference for
   // SendCommand, on either target.
   HRESULT sendResult = S_OK;
+  std::function<void(BSTR url)> whileSending;  // runs inside SendCommand, if set
   bool hasErrorSource = true;          // the target answers ITavErrorSource
   const wchar_t* errorText = nullptr;  // what GetErrorText hands out; null: nothing
   size_t errorTextLength = 0;          // nonzero: exactly this many characters of
                                        // errorText, embedded nulls included
+  std::function<void()> whileGivingErrorText;  // runs inside GetErrorText, if set
 
   // After a successful send, pOut gets this status and a fresh copy of the
   // data (also when the request is asynchronous). Default: S_OK, VT_EMPTY.
@@ -96,6 +107,7 @@ class FakeController {
   void RecordSent(const SentCommand& command);
   void FillAnswer(TavOutParams* out) const;
   FakeObject* Make(FakeKind kind);
+  IUnknown* Ungiven() const;
   void CountOverRelease();
 
  private:
@@ -106,6 +118,7 @@ class FakeController {
   DWORD binderCookie_ = 0;
   FakeFactory* controllerFactory_;
   FakeFactory* binderFactory_;
+  IUnknown* ungiven_;
   std::vector<FakeObject*> objects_;  // kept until the fixture goes
   std::vector<std::wstring> events_;
   std::vector<SentCommand> sent_;

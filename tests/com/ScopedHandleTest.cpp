@@ -1,5 +1,4 @@
-// The kernel-handle owner closes exactly what it holds, once; the SRW lock
-// guards hold and give back their lock.
+// The kernel-handle owners close exactly what they hold, once.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -7,7 +6,6 @@
 #include <utility>
 
 #include "com/ScopedHandle.h"
-#include "com/SrwLock.h"
 
 namespace {
 
@@ -83,22 +81,6 @@ TEST(ScopedFindHandleTest, HoldsASearchAndTakesAFailedSearchAsEmpty) {
   }
   ScopedFindHandle none(FindFirstFileW(L"Z:\\no-such-folder-anywhere\\*", &found));
   EXPECT_FALSE(none.Valid());
-}
-
-TEST(SrwLockTest, GuardsHoldTheirLockForTheirScope) {
-  SRWLOCK lock = SRWLOCK_INIT;
-  {
-    ExclusiveSrwLock hold(&lock);
-    EXPECT_FALSE(TryAcquireSRWLockShared(&lock));
-  }
-  {
-    SharedSrwLock hold(&lock);
-    EXPECT_FALSE(TryAcquireSRWLockExclusive(&lock));
-    ASSERT_TRUE(TryAcquireSRWLockShared(&lock)) << "readers share it";
-    ReleaseSRWLockShared(&lock);
-  }
-  ASSERT_TRUE(TryAcquireSRWLockExclusive(&lock)) << "given back";
-  ReleaseSRWLockExclusive(&lock);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#include "domain/Connection.h"
+
+#include <new>
+#include <utility>
+
+ComPtr<Connection> Connection::New(const wchar_t* url, const wchar_t* controllerName) {
+  ComPtr<Connection> made(new (std::nothrow) Connection());
+  if (!made || !made->m_url.Assign(url) || !made->m_controllerName.Assign(controllerName))
+    return ComPtr<Connection>();
+  return made;
+}
+
+ComPtr<Connection> Connection::WithUrl(const wchar_t* url) const {
+  ComPtr<Connection> made = New(url, m_controllerName.Get());
+  if (made) made->Take({m_domainObject, m_controllerObject, m_commandService});
+  return made;
+}
+
+void Connection::Take(ConnectionParts&& parts) {
+  m_domainObject = std::move(parts.domainObject);
+  m_controllerObject = std::move(parts.controllerObject);
+  m_commandService = std::move(parts.commandService);
+}
+
+ULONG Connection::Release() {
+  const LONG left = InterlockedDecrement(&m_refs);
+  if (left == 0) delete this;
+  return static_cast<ULONG>(left);
+}
+
+IUnknown* Connection::Target(CommandTarget target) const {
+  if (target == CommandTarget::kDomainObject) return m_domainObject.Get();
+  return m_commandService.Get();
+}
+
+HRESULT Connection::Send(CommandTarget target, TavInParams* rip, TavOutParams* out, BSTR verb,
+                         BSTR attribute, BSTR argument) const {
+  if (target == CommandTarget::kDomainObject)
+    return m_domainObject->SendCommand(rip, out, verb, m_url.Get(), attribute, argument);
+  return m_commandService->SendCommand(rip, out, verb, m_url.Get(), attribute, argument);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Connection: what a successful Init ties a CKelvane to, as one counted
+// record: the stored URL, the bound domain object, the OB, the command
+// service and the controller name. A record never changes once it is shared.
+// The object keeps the current record; every request takes a reference of
+// its own for its whole run, so an Init that swaps in a record with another
+// URL never frees what a running request still sends.
+#include <windows.h>
+
+#include "com/ComPtr.h"
+#include "com/ScopedBstr.h"
+#include "kelvane.h"
+
+enum class CommandTarget { kCommandService, kDomainObject };
+
+// The three components of a connection, as Init gathers them.
+struct ConnectionParts {
+  ComPtr<ITavDomainObject> domainObject;
+  ComPtr<ITavControllerObject> controllerObject;
+  ComPtr<ITavCommandService> commandService;
+};
+
+class Connection {
+ public:
+  // A record with copies of `url` and `controllerName` (each up to its first
+  // null) and no components yet; empty when memory runs out.
+  static ComPtr<Connection> New(const wchar_t* url, const wchar_t* controllerName);
+  // A record for `url` with this one's controller name and components.
+  ComPtr<Connection> WithUrl(const wchar_t* url) const;
+  // Takes the components over; only before the record is shared.
+  void Take(ConnectionParts&& parts);
+
+  ULONG AddRef() { return static_cast<ULONG>(InterlockedIncrement(&m_refs)); }
+  ULONG Release();
+
+  BSTR Url() const { return m_url.Get(); }
+  BSTR ControllerName() const { return m_controllerName.Get(); }
+  ITavControllerObject* ControllerObject() const { return m_controllerObject.Get(); }
+  // The object that a command for `target` goes to.
+  IUnknown* Target(CommandTarget target) const;
+  // One SendCommand to `target`, with this record's URL itself.
+  HRESULT Send(CommandTarget target, TavInParams* rip, TavOutParams* out, BSTR verb,
+               BSTR attribute, BSTR argument) const;
+
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+ private:
+  Connection() = default;
+  // Members go in reverse order: the controller name, the command service,
+  // the OB, the bound domain object, the URL.
+  ~Connection() = default;
+
+  volatile LONG m_refs = 0;
+  ScopedBstr m_url;
+  ComPtr<ITavDomainObject> m_domainObject;
+  ComPtr<ITavControllerObject> m_controllerObject;
+  ComPtr<ITavCommandService> m_commandService;
+  ScopedBstr m_controllerName;
+};
