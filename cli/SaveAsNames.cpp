@@ -68,6 +68,9 @@ const wchar_t* SimulatorRuleBroken(const wchar_t* name, wchar_t* unit) {
       return L"the simulator refuses a character that a file name cannot hold";
     }
   }
+  if (wcschr(name, L'~')) {
+    return L"the simulator refuses a file name that holds \"~\", which could be read as another file's short name";
+  }
   if (name[length - 1] == L'.' || name[length - 1] == L' ') {
     return L"the simulator refuses a file name that ends in a dot or a blank";
   }

@@ -144,6 +144,7 @@ device="the simulator refuses a device name such as CON or NUL"
 dots="the simulator refuses a file name that holds \"..\""
 cannot_hold="the simulator refuses a character that a file name cannot hold"
 ending="the simulator refuses a file name that ends in a dot or a blank"
+tilde="the simulator refuses a file name that holds \"~\", which could be read as another file's short name"
 while IFS='|' read -r name failed want_hint; do
   name=$(printf '%b' "$name")
   run 1 "" "$failed
@@ -154,6 +155,7 @@ done <<NAMES
 say"hi|$invalid_arg|Kelvane refuses a file name that holds a double quote
 tab\tname|$invalid_arg|Kelvane refuses a file name that holds a control character (U+0009)
 bell\001|$invalid_arg|Kelvane refuses a file name that holds a control character (U+0001)
+del\0177ete|$invalid_arg|Kelvane refuses a file name that holds a control character (U+007F)
 $long479|$invalid_arg|Kelvane refuses a file name longer than 478 characters
 $long256|$invalid_name|the simulator refuses a file name longer than 255 characters
 C:\\\\evil|$invalid_name|$plain
@@ -169,6 +171,7 @@ com1 .log|$invalid_name|$device
 a?b|$invalid_name|$cannot_hold (U+003F)
 1:b|$invalid_name|$cannot_hold (U+003A)
 a<b|$invalid_name|$cannot_hold (U+003C)
+LONGNA~1|$invalid_name|$tilde
 x.|$invalid_name|$ending
 x |$invalid_name|$ending
 NAMES

@@ -54,6 +54,8 @@ TEST(SaveAsNamesTest, TheSimulatorsRules) {
   const wchar_t* const device = L"the simulator refuses a device name such as CON or NUL";
   const wchar_t* const character = L"the simulator refuses a character that a file name cannot hold";
   const wchar_t* const ending = L"the simulator refuses a file name that ends in a dot or a blank";
+  const wchar_t* const tilde =
+      L"the simulator refuses a file name that holds \"~\", which could be read as another file's short name";
   const wchar_t* const tooLong = L"the simulator refuses a file name longer than 255 characters";
   struct Case {
     std::wstring name;
@@ -76,6 +78,8 @@ TEST(SaveAsNamesTest, TheSimulatorsRules) {
       {L"a|b", character, L'|'},
       {L"a*", character, L'*'},
       {L"a\x0007", character, 0x0007},
+      {L"LONGNA~1", tilde, 0},
+      {L"a~b.", tilde, 0},        // the tilde is told before the ending
       {L"x.", ending, 0},
       {L"x ", ending, 0},
       {L".x", nullptr, 0},
