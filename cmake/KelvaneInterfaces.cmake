@@ -1,5 +1,7 @@
 # widl turns interfaces/kelvane.idl into the public header, the GUID
-# definitions and the type library.
+# definitions and the type library. It runs in the source folder on the
+# relative path, which is all the header's first line then records, and the
+# type library gets the source's time instead of the build's.
 set(KELVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(KELVANE_IDL ${CMAKE_SOURCE_DIR}/interfaces/kelvane.idl)
 set(KELVANE_TLB ${KELVANE_GENERATED_DIR}/kelvane.tlb)
@@ -13,8 +15,10 @@ add_custom_command(
           -h -H ${KELVANE_GENERATED_DIR}/kelvane.h
           -u -U ${KELVANE_GENERATED_DIR}/kelvane_i.c
           -t -T ${KELVANE_TLB}
-          ${KELVANE_IDL}
-  DEPENDS ${KELVANE_IDL}
+          interfaces/kelvane.idl
+  COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/stamp-typelib.sh ${KELVANE_TLB} ${KELVANE_SOURCE_DATE_EPOCH}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  DEPENDS ${KELVANE_IDL} ${CMAKE_SOURCE_DIR}/cmake/stamp-typelib.sh
   COMMENT "widl kelvane.idl"
   VERBATIM)
 add_custom_target(kelvane_idl DEPENDS ${KELVANE_GENERATED_DIR}/kelvane.h ${KELVANE_TLB})
