@@ -5,7 +5,7 @@
 #   ProgID and gets the demo type count through the installed simulator;
 # - reg query shows exactly the keys of expected-keys.txt, per machine;
 # - version N+1 (built here from the same binaries) installs over N and
-#   leaves one product, which works;
+#   leaves one product, which works; N over N+1 is refused;
 # - msiexec /x exits 0 and leaves the registry and drive C as they were;
 # - regsvr32 of the same DLLs writes exactly the keys the package writes.
 # The scratch folder is removed when everything passed.
@@ -110,6 +110,13 @@ version=$(wine reg query "$product" /v DisplayVersion | tr -d '\r' | awk '/Displ
 [ "$version" = "$next" ] || fail "after the upgrade, the product's version is '$version', not $next"
 count_axes
 keys "$dir" | diff -u "$expected_keys" - || fail "after the upgrade, the keys are not the expected ones"
+
+# N over N+1 is refused, and N+1 stays as it was.
+if wine msiexec /i "$(winepath -w "$msi")" /qn ADDLOCAL=ALL; then
+  fail "version N installed over N+1"
+fi
+[ "$(products)" = "$product" ] || fail "after the refused downgrade, the products are: $(products)"
+count_axes
 
 # Uninstall: everything as it was.
 wine msiexec /x "$(winepath -w "$scratch/kelvane-$next.msi")" /qn || fail "msiexec /x exited with $?"

@@ -49,6 +49,29 @@ actual=$(WINEDEBUG=-all WINEPREFIX="$build/wineprefix" wine "$outside/client/sdk
 [ "$actual" = "$expected" ] || fail "sdk client printed '$actual', expected '$expected'"
 echo "sdk: find_package(Kelvane) client built outside the clone and ran"
 
+# The SDK README's project as written: its CMakeLists.txt, its commands, run in
+# a folder of its own with SDK set; the guide's lines for a project are among
+# those of that CMakeLists.txt.
+block() {  # block FILE LANGUAGE N: the Nth fenced block of LANGUAGE in FILE
+  awk -v lang="$2" -v n="$3" '/^```/ { if (inside) { inside = 0; next } if ($0 == "```" lang) { count++; inside = (count == n) } next }
+                              inside' "$1"
+}
+project=$outside/readme_project
+mkdir -p "$project"
+block "$sdk/README.md" cmake 1 >"$project/CMakeLists.txt"
+cp "$src/client_project/main.cpp" "$project/main.cpp"
+commands=$(block "$sdk/README.md" sh 2)
+[ -n "$commands" ] && [ -s "$project/CMakeLists.txt" ] || fail "the SDK README has no project to build"
+actual=$(cd "$project" && SDK=$sdk WINEDEBUG=-all WINEPREFIX="$build/wineprefix" \
+         bash -euo pipefail -c "$commands" 2>&1 | tail -n 1 | tr -d '\r') ||
+  fail "the SDK README's commands failed: $actual"
+[ "$actual" = "$expected" ] || fail "the SDK README's project printed '$actual', expected '$expected'"
+while IFS= read -r line; do
+  grep -q -x -F -- "$line" "$project/CMakeLists.txt" ||
+    fail "the guide's project line '$line' is not in the SDK README's project"
+done < <(block "$src/../../docs/guide.md" cmake 1)
+echo "sdk: the SDK README's project built and ran as written"
+
 [ "$build_type" = Release ] || { echo "sdk: a $build_type build ships no separate symbols"; exit 0; }
 for binary in bin/kelvane.dll bin/tavsim.dll bin/kelvane.exe; do
   [ -f "$sdk/debug/$(basename "$binary").debug" ] || fail "no debug/$(basename "$binary").debug"
