@@ -1,6 +1,7 @@
 # Builds the MSI package from the shipped binaries; run as a script:
 #   cmake -DOUTPUT=kelvane-1.0.0.msi -DVERSION=1.0.0 -DEPOCH=<seconds> -DWIXL=wixl
-#         -DSTAGE=<scratch folder> -DKELVANE_DLL=... -DTAVSIM_DLL=... -DKELVANE_EXE=...
+#         -DSTAGE=<scratch folder> -DBINARIES=<a file: one binary's path a line>
+#         -DSOURCES=<the WiX sources, separated by |>
 #         -DTAVSIM_DATA=<the simulator's data folder> -P BuildMsi.cmake
 # The same inputs give the same bytes: the files are staged with the time
 # EPOCH (the cabinet keeps file times), the product code follows from the
@@ -8,19 +9,25 @@
 # stamp-msi.sh replaces what wixl makes up (a random package code, the time
 # of the build) with those.
 cmake_minimum_required(VERSION 3.20)
-foreach(var OUTPUT VERSION EPOCH WIXL STAGE KELVANE_DLL TAVSIM_DLL KELVANE_EXE TAVSIM_DATA)
+foreach(var OUTPUT VERSION EPOCH WIXL STAGE BINARIES SOURCES TAVSIM_DATA)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "BuildMsi.cmake: -D${var}=... is missing")
   endif()
 endforeach()
 set(here ${CMAKE_CURRENT_LIST_DIR})
 set(upgrade_code 0DC8C4B2-A721-4F05-B087-98F320F4E48C)
-set(sources ${here}/kelvane.wxs ${here}/server.wxs ${here}/simulator.wxs ${here}/cli.wxs)
+file(STRINGS ${BINARIES} binaries)
+string(REPLACE "|" ";" sources "${SOURCES}")
+set(wxs_names "")
+foreach(file IN LISTS sources)
+  get_filename_component(name ${file} NAME)
+  list(APPEND wxs_names ${name})
+endforeach()
 
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
 # wixl finds files by paths relative to the folder it runs in: the stage.
-file(COPY ${KELVANE_DLL} ${TAVSIM_DLL} ${KELVANE_EXE} ${sources} DESTINATION ${STAGE})
+file(COPY ${binaries} ${sources} DESTINATION ${STAGE})
 file(COPY ${TAVSIM_DATA}/ DESTINATION ${STAGE}/tavsim-data)
 
 # The demo data as a fragment: a folder per directory, a component per file,
@@ -95,7 +102,7 @@ string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${VERSION}${inp
 
 execute_process(
   COMMAND ${WIXL} -a x86 -D Version=${VERSION} -D ProductCode={${product_code}}
-          -o ${OUTPUT} kelvane.wxs server.wxs simulator.wxs cli.wxs demo-data.wxs
+          -o ${OUTPUT} ${wxs_names} demo-data.wxs
   WORKING_DIRECTORY ${STAGE}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
