@@ -9,6 +9,9 @@ set -euo pipefail
 tlb=$1 epoch=$2
 export LC_ALL=C
 fail() { echo "stamp-typelib: $*" >&2; exit 1; }
+# The time_t has 32 bits, and ctime's text keeps its length up to the year 9999.
+[[ $epoch =~ ^[0-9]+$ ]] && [ "$epoch" -le 4294967295 ] ||
+  fail "the time must be 0 to 4294967295 seconds since 1970, not '$epoch'"
 
 when='[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9:]\{8\} [0-9]\{4\}'
 texts=$(grep -a -o "Created by WIDL version [0-9.]* at $when" "$tlb" || true)

@@ -100,18 +100,23 @@ endforeach()
 string(UUID product_code NAMESPACE ${upgrade_code} NAME "product ${VERSION}" TYPE SHA1 UPPER)
 string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${VERSION}${inputs}" TYPE SHA1 UPPER)
 
+# The package takes its place only once stamped: a build stopped half-way
+# leaves none.
+set(partial ${OUTPUT}.partial)
+file(REMOVE ${OUTPUT} ${partial})
 execute_process(
   COMMAND ${WIXL} -a x86 -D Version=${VERSION} -D ProductCode={${product_code}}
-          -o ${OUTPUT} ${wxs_names} demo-data.wxs
+          -o ${partial} ${wxs_names} demo-data.wxs
   WORKING_DIRECTORY ${STAGE}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  file(REMOVE ${OUTPUT})
+  file(REMOVE ${partial})
   message(FATAL_ERROR "BuildMsi.cmake: wixl failed")
 endif()
-execute_process(COMMAND bash ${here}/stamp-msi.sh ${OUTPUT} {${package_code}} ${EPOCH}
+execute_process(COMMAND bash ${here}/stamp-msi.sh ${partial} {${package_code}} ${EPOCH}
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  file(REMOVE ${OUTPUT})
+  file(REMOVE ${partial})
   message(FATAL_ERROR "BuildMsi.cmake: the package could not be stamped")
 endif()
+file(RENAME ${partial} ${OUTPUT})
