@@ -7,6 +7,7 @@
 # - version N+1 (built here from the same binaries) installs over N and
 #   leaves one product, which works; N over N+1 is refused;
 # - msiexec /x exits 0 and leaves the registry and drive C as they were;
+# - without ADDLOCAL, the package installs kelvane.dll and its keys alone;
 # - regsvr32 of the same DLLs writes exactly the keys the package writes.
 # The scratch folder is removed when everything passed.
 set -euo pipefail
@@ -32,9 +33,9 @@ roots=('HKCR\Kelvane.Kelvane.1' 'HKCR\Kelvane.Kelvane' "HKCR\\CLSID\\$clsid"
        'HKCR\CLSID\{9E8DBC20-E109-4F7D-A03E-1A5AA2FAB5CC}')
 
 # Every key under the roots, as a 32-bit program sees them (Wine's reg prints
-# its "reg: Unable to find" on stdout), with the folder
-# DIR written <DIR> (a folder's trailing backslash, which the installer
-# writes and regsvr32 does not, dropped).
+# its "reg: Unable to find" on stdout), with the folder DIR written <DIR> (and
+# a folder's trailing backslash, which the installer writes and regsvr32 does
+# not, dropped).
 keys() {
   local dir=$1 root
   for root in "${roots[@]}"; do
@@ -132,6 +133,16 @@ gone=$(comm -23 "$scratch/registry.before" "$scratch/registry.after")
 left=$(comm -13 "$scratch/files.before" "$scratch/files.after" | grep -v -x './windows/Installer' || true)
 gone=$(comm -23 "$scratch/files.before" "$scratch/files.after")
 [ -z "$left$gone" ] || fail "the uninstall changed drive C: added: $left; removed: $gone"
+
+# The optional feature is off unless asked for.
+wine msiexec /i "$(winepath -w "$msi")" /qn || fail "msiexec /i without ADDLOCAL exited with $?"
+[ "$(installed_dir)" = "$dir" ] || fail "without ADDLOCAL, kelvane.dll is not where it was"
+installed=$(cd "$(winepath -u "$dir")" && find . | sort | xargs)
+[ "$installed" = ". ./kelvane.dll" ] || fail "without ADDLOCAL, the package installed: $installed"
+keys "$dir" | diff -u <(awk '/^HKEY/ { simulator = /AF7C9B53|9E8DBC20/ } !simulator' "$expected_keys") - ||
+  fail "without ADDLOCAL, the keys are not Kelvane's alone"
+wine msiexec /x "$(winepath -w "$msi")" /qn || fail "msiexec /x of kelvane.dll alone exited with $?"
+[ -z "$(keys "$dir")" ] || fail "keys left after removing kelvane.dll alone: $(keys "$dir")"
 
 # The same DLLs registered by their own code write the same keys.
 mkdir -p "$scratch/registered"
