@@ -8,6 +8,7 @@
 #   leaves one product, which works; N over N+1 is refused;
 # - msiexec /x exits 0 and leaves the registry and drive C as they were;
 # - without ADDLOCAL, the package installs kelvane.dll and its keys alone;
+# - the install runs none of our code: a kelvane.dll that is no DLL installs;
 # - regsvr32 of the same DLLs writes exactly the keys the package writes.
 # The scratch folder is removed when everything passed.
 set -euo pipefail
@@ -73,6 +74,8 @@ registry() {
              if (continued) sub(/\\$/, "", value); else print key "\t" value }'
   done | grep -v -E '^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\|"DriverDateData"=' | sort -u
 }
+# The expected keys without the simulator's classes.
+kelvane_keys() { awk '/^HKEY/ { simulator = /AF7C9B53|9E8DBC20/ } !simulator' "$expected_keys"; }
 files() { (cd "$WINEPREFIX/drive_c" && find . | sort); }
 products() {
   local view
@@ -139,10 +142,29 @@ wine msiexec /i "$(winepath -w "$msi")" /qn || fail "msiexec /i without ADDLOCAL
 [ "$(installed_dir)" = "$dir" ] || fail "without ADDLOCAL, kelvane.dll is not where it was"
 installed=$(cd "$(winepath -u "$dir")" && find . | sort | xargs)
 [ "$installed" = ". ./kelvane.dll" ] || fail "without ADDLOCAL, the package installed: $installed"
-keys "$dir" | diff -u <(awk '/^HKEY/ { simulator = /AF7C9B53|9E8DBC20/ } !simulator' "$expected_keys") - ||
+keys "$dir" | diff -u <(kelvane_keys) - ||
   fail "without ADDLOCAL, the keys are not Kelvane's alone"
 wine msiexec /x "$(winepath -w "$msi")" /qn || fail "msiexec /x of kelvane.dll alone exited with $?"
 [ -z "$(keys "$dir")" ] || fail "keys left after removing kelvane.dll alone: $(keys "$dir")"
+
+# The install never runs our code: a package whose kelvane.dll is no DLL at
+# all installs and registers all the same.
+printf 'not a DLL\n' >"$scratch/kelvane.dll"
+arguments=()
+for argument in "$@"; do
+  if [[ $argument == -DBINARIES=* ]]; then
+    sed "s|.*/kelvane\.dll\$|$scratch/kelvane.dll|" "${argument#-DBINARIES=}" >"$scratch/binaries.txt"
+    argument=-DBINARIES=$scratch/binaries.txt
+  fi
+  arguments+=("$argument")
+done
+grep -q -x -F "$scratch/kelvane.dll" "$scratch/binaries.txt" || fail "the package's binaries name no kelvane.dll"
+cmake -DOUTPUT="$scratch/no-dll.msi" -DVERSION="$next" -DSTAGE="$scratch/stage" "${arguments[@]}" \
+      -P "$src/installer/BuildMsi.cmake" >/dev/null || fail "building the package without a DLL failed"
+wine msiexec /i "$(winepath -w "$scratch/no-dll.msi")" /qn || fail "msiexec /i of a package without a DLL exited with $?"
+keys "$dir" | diff -u <(kelvane_keys) - ||
+  fail "the package without a DLL registered other keys"
+wine msiexec /x "$(winepath -w "$scratch/no-dll.msi")" /qn || fail "msiexec /x of a package without a DLL exited with $?"
 
 # The same DLLs registered by their own code write the same keys.
 mkdir -p "$scratch/registered"

@@ -44,5 +44,8 @@ for file in server/kelvane.dll server/kelvane.dll.debug bin/tavsim.dll bin/tavsi
   fi
 done
 [ $differ -eq 0 ] || fail "two builds of one source differ (both kept in $scratch)"
+stamp="Created by WIDL version [0-9.]* at $(date -u -d "@$SOURCE_DATE_EPOCH" '+%a %b %e %H:%M:%S %Y')"
+LC_ALL=C grep -a -q "$stamp" "$one/generated/kelvane.tlb" ||
+  fail "the type library does not carry SOURCE_DATE_EPOCH's time: $(LC_ALL=C grep -a -o 'Created by WIDL[^\n]*' "$one/generated/kelvane.tlb")"
 rm -rf "$scratch"
 echo "reproducible: two builds gave the same kelvane.dll, tavsim.dll, kelvane.exe, their symbols, kelvane.tlb, kelvane.h, kelvane_i.c and kelvane-$version.msi"
