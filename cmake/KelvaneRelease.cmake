@@ -18,10 +18,13 @@ function(kelvane_shipped_binary target component)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
     return()
   endif()
+  # objcopy writes a PE time stamp of its own: the current time, unless
+  # SOURCE_DATE_EPOCH says otherwise. It gets the source's time.
   set(binary $<TARGET_FILE:${target}>)
+  set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${KELVANE_SOURCE_DATE_EPOCH} ${CMAKE_OBJCOPY})
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${binary} ${binary}.debug
-    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
+    COMMAND ${objcopy} --only-keep-debug ${binary} ${binary}.debug
+    COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
     VERBATIM)
   install(FILES ${binary}.debug DESTINATION debug COMPONENT ${component})
 endfunction()

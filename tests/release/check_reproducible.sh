@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Two clean Release builds of the shipped targets give the same bytes:
 #   check_reproducible.sh SOURCE_DIR SCRATCH
-# one from the clone, one from a copy of it in another folder, started two
-# seconds later (so that any recorded time would differ), in another time
-# zone and with another umask; both with the same SOURCE_DATE_EPOCH, the
-# clone's last commit time, which a copy without .git would not know. The two
-# builds run side by side; the scratch folder is removed when they agree.
+# one from the clone, which takes its time from the last commit, and one from
+# a copy of it in another folder, which has no .git and is given that time in
+# SOURCE_DATE_EPOCH; the second starts two seconds later (so that any time of
+# the build itself would differ), in another time zone and with another
+# umask. The two run side by side; the scratch folder is removed when they
+# agree.
 set -euo pipefail
 src=$1 scratch=$2
 fail() { echo "FAIL: $*"; exit 1; }
@@ -13,8 +14,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$scratch"
 mkdir -p "$scratch/one" "$scratch/elsewhere/copy"
 tar -C "$src" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$scratch/elsewhere/copy" -xf -
-SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null || echo 1700000000)
-export SOURCE_DATE_EPOCH
+epoch=$(git -C "$src" log -1 --format=%ct) || fail "the source folder is no git checkout"
+unset SOURCE_DATE_EPOCH
 
 jobs=$(( $(nproc) > 2 ? $(nproc) / 2 : 1 ))
 build() {  # build SOURCE BUILD_DIR LOG
@@ -25,8 +26,8 @@ build() {  # build SOURCE BUILD_DIR LOG
 build "$src" "$scratch/one/build" "$scratch/one.log" &
 first=$!
 sleep 2
-(umask 077; TZ=Pacific/Kiritimati build "$scratch/elsewhere/copy" "$scratch/elsewhere/copy/out/two" \
-   "$scratch/two.log") &
+(umask 077; export SOURCE_DATE_EPOCH=$epoch TZ=Pacific/Kiritimati
+ build "$scratch/elsewhere/copy" "$scratch/elsewhere/copy/out/two" "$scratch/two.log") &
 second=$!
 wait $first || { cat "$scratch/one.log"; fail "the first build failed"; }
 wait $second || { cat "$scratch/two.log"; fail "the second build failed"; }
@@ -44,8 +45,8 @@ for file in server/kelvane.dll server/kelvane.dll.debug bin/tavsim.dll bin/tavsi
   fi
 done
 [ $differ -eq 0 ] || fail "two builds of one source differ (both kept in $scratch)"
-stamp="Created by WIDL version [0-9.]* at $(date -u -d "@$SOURCE_DATE_EPOCH" '+%a %b %e %H:%M:%S %Y')"
+stamp="Created by WIDL version [0-9.]* at $(date -u -d "@$epoch" '+%a %b %e %H:%M:%S %Y')"
 LC_ALL=C grep -a -q "$stamp" "$one/generated/kelvane.tlb" ||
-  fail "the type library does not carry SOURCE_DATE_EPOCH's time: $(LC_ALL=C grep -a -o 'Created by WIDL[^\n]*' "$one/generated/kelvane.tlb")"
+  fail "the type library does not carry the last commit's time: $(LC_ALL=C grep -a -o 'Created by WIDL[^\n]*' "$one/generated/kelvane.tlb")"
 rm -rf "$scratch"
 echo "reproducible: two builds gave the same kelvane.dll, tavsim.dll, kelvane.exe, their symbols, kelvane.tlb, kelvane.h, kelvane_i.c and kelvane-$version.msi"
