@@ -1,5 +1,8 @@
 # widl turns interfaces/kelvane.idl into the public header, the GUID
-# definitions and the type library.
+# definitions and the type library. It runs in the source folder on the
+# relative path, which is all the header's first line then records, and the
+# type library gets the source's time instead of the build's; it takes its
+# place only once stamped, so that a build stopped half-way leaves none.
 set(KELVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(KELVANE_IDL ${CMAKE_SOURCE_DIR}/interfaces/kelvane.idl)
 set(KELVANE_TLB ${KELVANE_GENERATED_DIR}/kelvane.tlb)
@@ -12,9 +15,12 @@ add_custom_command(
   COMMAND ${KELVANE_WIDL} -I${KELVANE_WINE_IDL_DIR} -L${KELVANE_STDOLE_DIR}
           -h -H ${KELVANE_GENERATED_DIR}/kelvane.h
           -u -U ${KELVANE_GENERATED_DIR}/kelvane_i.c
-          -t -T ${KELVANE_TLB}
-          ${KELVANE_IDL}
-  DEPENDS ${KELVANE_IDL}
+          -t -T ${KELVANE_TLB}.partial
+          interfaces/kelvane.idl
+  COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/stamp-typelib.sh ${KELVANE_TLB}.partial ${KELVANE_SOURCE_DATE_EPOCH}
+  COMMAND ${CMAKE_COMMAND} -E rename ${KELVANE_TLB}.partial ${KELVANE_TLB}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  DEPENDS ${KELVANE_IDL} ${CMAKE_SOURCE_DIR}/cmake/stamp-typelib.sh
   COMMENT "widl kelvane.idl"
   VERBATIM)
 add_custom_target(kelvane_idl DEPENDS ${KELVANE_GENERATED_DIR}/kelvane.h ${KELVANE_TLB})

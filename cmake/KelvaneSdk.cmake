@@ -1,6 +1,9 @@
 # The SDK that `cmake --install` produces: the header, the GUID definitions
 # (as source and as a small library), the IDL, and a CMake package so that a
-# client project says find_package(Kelvane) and links Kelvane::headers.
+# client project says find_package(Kelvane) and links Kelvane::headers; at
+# its root its own README, the LICENSE, and in cmake/ the cross toolchain, so
+# that a project outside the clone needs nothing else of ours. The servers
+# and their symbols (debug/) are installed where they are built.
 include(CMakePackageConfigHelpers)
 
 add_library(kelvane_headers INTERFACE)
@@ -20,3 +23,6 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/KelvaneConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/KelvaneConfig.cmake ${CMAKE_BINARY_DIR}/KelvaneConfigVersion.cmake
         DESTINATION lib/cmake/Kelvane)
+
+install(FILES ${CMAKE_SOURCE_DIR}/sdk/README.md ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION .)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/i686-w64-mingw32.cmake DESTINATION cmake)

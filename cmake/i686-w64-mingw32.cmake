@@ -9,11 +9,16 @@ set(CMAKE_RC_COMPILER  i686-w64-mingw32-windres)
 set(KELVANE_WIDL       i686-w64-mingw32-widl)
 set(KELVANE_OBJDUMP    i686-w64-mingw32-objdump)
 
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+# Libraries, headers and packages come from the target's roots only, never
+# from the host's /usr. A prefix named in CMAKE_PREFIX_PATH, such as the
+# Kelvane SDK unpacked anywhere, is one of those roots.
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32 ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test programs run under Wine in the build tree's own prefix, never ~/.wine.
+# Programs that a build runs (tests) run under Wine in the build tree's own
+# prefix, never ~/.wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR
     env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix wine)

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine (as root) for building and testing Kelvane:
 # the i386 architecture, the MinGW-w64 cross compilers, Wine and GoogleTest's
-# sources, Graphviz for the documentation's pictures, then the project's own
-# Wine prefix under the build tree.
+# sources, Graphviz for the documentation's pictures, wixl for the MSI package,
+# then the project's own Wine prefix under the build tree.
 # Idempotent: a machine that has everything returns in about a second.
 set -euo pipefail
 
 build_dir=${1:-build}
 packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          mingw-w64-tools mingw-w64-i686-dev wine wine32:i386 libwine-dev googletest cmake graphviz)
+          mingw-w64-tools mingw-w64-i686-dev wine wine32:i386 libwine-dev googletest cmake graphviz wixl)
 
 missing=()
 for p in "${packages[@]}"; do

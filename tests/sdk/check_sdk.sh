@@ -1,28 +1,93 @@
 #!/usr/bin/env bash
-# Installs the SDK into a fresh prefix and builds the two client programs
-# against it.
+# The SDK as someone outside the clone gets it:
+#   check_sdk.sh BUILD PREFIX SRC CC CXX OBJDUMP ADDR2LINE BUILD_TYPE
+# installs it into PREFIX, copies it to a folder of its own outside the build
+# tree, builds two clients by hand and a client project with find_package
+# through the SDK's own toolchain and CMAKE_PREFIX_PATH alone, runs it, and
+# (in a Release build) checks that the shipped binaries are stripped and that
+# their symbols in debug/ are found by the debug link.
 set -euo pipefail
-build=$1 prefix=$2 src=$3 cc=$4 cxx=$5
+build=$1 prefix=$2 src=$3 cc=$4 cxx=$5 objdump=$6 addr2line=$7 build_type=$8
+fail() { echo "FAIL: $*"; exit 1; }
+
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in include/kelvane.h include/kelvane_i.c include/kelvane.idl; do
-  [ -f "$prefix/$f" ] || { echo "missing $f in the SDK"; exit 1; }
+outside=$(mktemp -d /tmp/kelvane-sdk.XXXXXX)
+trap 'rm -rf "$outside"' EXIT
+cp -a "$prefix" "$outside/sdk"
+sdk=$outside/sdk
+for f in README.md LICENSE cmake/i686-w64-mingw32.cmake include/kelvane.h include/kelvane_i.c \
+         include/kelvane.idl lib/cmake/Kelvane/KelvaneConfig.cmake bin/kelvane.dll bin/tavsim.dll; do
+  [ -f "$sdk/$f" ] || fail "missing $f in the SDK"
 done
-out=$prefix/obj
+cmp -s "$sdk/LICENSE" "$src/../../LICENSE" || fail "the SDK's LICENSE is not the repository's"
+grep -q '^set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)$' "$sdk/cmake/i686-w64-mingw32.cmake" ||
+  fail "the SDK's toolchain does not keep packages to the target's roots"
+
+out=$outside/obj
 mkdir -p "$out"
-"$cc" -Wall -Werror -I"$prefix/include" -o "$out/c_client.exe" \
-      "$src/c_client.c" "$prefix/include/kelvane_i.c" -lole32 -loleaut32 -luuid
-"$cxx" -std=c++17 -Wall -Werror -I"$prefix/include" -o "$out/cpp_client.exe" \
-       "$src/cpp_client.cpp" "$prefix/include/kelvane_i.c" -lole32 -loleaut32 -luuid \
+"$cc" -Wall -Werror -I"$sdk/include" -o "$out/c_client.exe" \
+      "$src/c_client.c" "$sdk/include/kelvane_i.c" -lole32 -loleaut32 -luuid
+"$cxx" -std=c++17 -Wall -Werror -I"$sdk/include" -o "$out/cpp_client.exe" \
+       "$src/cpp_client.cpp" "$sdk/include/kelvane_i.c" -lole32 -loleaut32 -luuid \
        -static-libgcc -static-libstdc++
 echo "sdk: both clients built"
 
-# A separate project finds the package, builds, and runs under Wine.
-toolchain=$src/../../cmake/i686-w64-mingw32.cmake
-cmake -S "$src/client_project" -B "$prefix/client" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$prefix/client" >/dev/null
+# A separate project, away from the clone: the SDK's toolchain, no Kelvane_DIR.
+cp -a "$src/client_project" "$outside/client_project"
+cmake -S "$outside/client_project" -B "$outside/client" \
+      -DCMAKE_TOOLCHAIN_FILE="$sdk/cmake/i686-w64-mingw32.cmake" -DCMAKE_PREFIX_PATH="$sdk" >/dev/null
+cmake --build "$outside/client" >/dev/null
+for dll in kelvane.dll tavsim.dll; do
+  cmp -s "$sdk/bin/$dll" "$outside/client/$dll" || fail "the build did not copy Kelvane's $dll beside the client"
+done
+imports=$("$objdump" -p "$outside/client/sdk_client.exe" | awk '/DLL Name:/ { print tolower($3) }' | xargs)
+[[ " $imports " != *" libwinpthread-1.dll "* && " $imports " != *" libstdc++-6.dll "* ]] ||
+  fail "the client imports the compiler's run times: $imports"
 expected="Kelvane.Kelvane {E59A57F2-646D-4ED8-9505-24DE78245613}"
-actual=$(WINEDEBUG=-all WINEPREFIX="$build/wineprefix" wine "$prefix/client/sdk_client.exe" | tr -d '\r')
-[ "$actual" = "$expected" ] || { echo "sdk client printed '$actual', expected '$expected'"; exit 1; }
-echo "sdk: find_package(Kelvane) client ran"
+actual=$(WINEDEBUG=-all WINEPREFIX="$build/wineprefix" wine "$outside/client/sdk_client.exe" | tr -d '\r')
+[ "$actual" = "$expected" ] || fail "sdk client printed '$actual', expected '$expected'"
+echo "sdk: find_package(Kelvane) client built outside the clone and ran"
+
+# The SDK README's project as written: its CMakeLists.txt, its commands, run in
+# a folder of its own with SDK set; the guide's lines for a project are among
+# those of that CMakeLists.txt.
+block() {  # block FILE LANGUAGE N: the Nth fenced block of LANGUAGE in FILE
+  awk -v lang="$2" -v n="$3" '/^```/ { if (inside) { inside = 0; next } if ($0 == "```" lang) { count++; inside = (count == n) } next }
+                              inside' "$1"
+}
+project=$outside/readme_project
+mkdir -p "$project"
+block "$sdk/README.md" cmake 1 >"$project/CMakeLists.txt"
+cp "$src/client_project/main.cpp" "$project/main.cpp"
+commands=$(block "$sdk/README.md" sh 2)
+[ -n "$commands" ] && [ -s "$project/CMakeLists.txt" ] || fail "the SDK README has no project to build"
+actual=$(cd "$project" && SDK=$sdk WINEDEBUG=-all WINEPREFIX="$build/wineprefix" \
+         bash -euo pipefail -c "$commands" 2>&1 | tail -n 1 | tr -d '\r') ||
+  fail "the SDK README's commands failed: $actual"
+[ "$actual" = "$expected" ] || fail "the SDK README's project printed '$actual', expected '$expected'"
+while IFS= read -r line; do
+  grep -q -x -F -- "$line" "$project/CMakeLists.txt" ||
+    fail "the guide's project line '$line' is not in the SDK README's project"
+done < <(block "$src/../../docs/guide.md" cmake 1)
+echo "sdk: the SDK README's project built and ran as written"
+
+[ "$build_type" = Release ] || { echo "sdk: a $build_type build ships no separate symbols"; exit 0; }
+for binary in bin/kelvane.dll bin/tavsim.dll bin/kelvane.exe; do
+  [ -f "$sdk/debug/$(basename "$binary").debug" ] || fail "no debug/$(basename "$binary").debug"
+  if "$objdump" -h "$sdk/$binary" | grep -q ' \.debug_'; then fail "$binary is not stripped"; fi
+done
+# DllGetClassObject's address, from the export table (ordinal 2).
+base=$("$objdump" -p "$sdk/bin/kelvane.dll" | awk '/^ImageBase/ { print $2 }')
+rva=$("$objdump" -p "$sdk/bin/kelvane.dll" | sed -n 's/.*+base\[ *2\] \([0-9a-f]*\) Export RVA.*/\1/p')
+address=$(printf '0x%x' $((0x$base + 0x$rva)))
+where() { "$addr2line" -f -e "$outside/symbols/kelvane.dll" "$address" | tr '\n' ' '; }
+mkdir -p "$outside/symbols"
+cp "$sdk/bin/kelvane.dll" "$outside/symbols/"
+[[ $(where) == "?? ??:0 " ]] || fail "the stripped DLL alone still names $address: $(where)"
+cp "$sdk/debug/tavsim.dll.debug" "$outside/symbols/kelvane.dll.debug"
+[[ $(where) == "?? ??:0 " ]] || fail "another binary's symbols were taken for kelvane.dll's: $(where)"
+cp "$sdk/debug/kelvane.dll.debug" "$outside/symbols/"
+[[ $(where) =~ ^DllGetClassObject@12\ /kelvane/src/server/Exports\.cpp:[0-9]+\ $ ]] ||
+  fail "with its symbols beside it, kelvane.dll's $address is '$(where)'"
+echo "sdk: stripped binaries; with debug/ beside them, $address is $(where)"

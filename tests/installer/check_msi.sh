@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# The MSI package for real, in a fresh Wine prefix of its own:
+#   check_msi.sh SOURCE_DIR SCRATCH MSI KELVANE_DLL TAVSIM_DLL -- BUILD_MSI_ARGUMENTS...
+# - msiexec /i ... /qn exits 0; the installed client creates Kelvane by its
+#   ProgID and gets the demo type count through the installed simulator;
+# - reg query shows exactly the keys of expected-keys.txt, per machine;
+# - version N+1 (built here from the same binaries) installs over N and
+#   leaves one product, which works; N over N+1 is refused;
+# - msiexec /x exits 0 and leaves the registry and drive C as they were;
+# - without ADDLOCAL, the package installs kelvane.dll and its keys alone;
+# - the install runs none of our code: a kelvane.dll that is no DLL installs;
+# - regsvr32 of the same DLLs writes exactly the keys the package writes.
+# The scratch folder is removed when everything passed.
+set -euo pipefail
+src=$1 scratch=$2 msi=$3 kelvane_dll=$4 tavsim_dll=$5
+shift 5
+[ "${1:-}" = -- ] && shift
+expected_keys=$(dirname "$0")/expected-keys.txt
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+source "$src/scripts/wine-prefix.sh"
+wine_prefix_up "$scratch/wineprefix"
+unset TAVSIM_DATA
+export TAVSIM_STORAGE
+mkdir -p "$scratch/storage"
+TAVSIM_STORAGE=$(winepath -w "$scratch/storage")
+
+fail() { echo "FAIL: $*"; exit 1; }
+clsid='{E59A57F2-646D-4ED8-9505-24DE78245613}'
+roots=('HKCR\Kelvane.Kelvane.1' 'HKCR\Kelvane.Kelvane' "HKCR\\CLSID\\$clsid"
+       'HKCR\TypeLib\{38B4A095-BEB1-471A-93DC-0B0B2964C3ED}'
+       'HKCR\CLSID\{AF7C9B53-20F5-46E2-B1E9-264000757B68}'
+       'HKCR\CLSID\{9E8DBC20-E109-4F7D-A03E-1A5AA2FAB5CC}')
+
+# Every key under the roots, as a 32-bit program sees them (Wine's reg prints
+# its "reg: Unable to find" on stdout), with the folder DIR written <DIR> (and
+# a folder's trailing backslash, which the installer writes and regsvr32 does
+# not, dropped).
+keys() {
+  local dir=$1 root
+  for root in "${roots[@]}"; do
+    wine reg query "$root" /s /reg:32 2>/dev/null || true
+  done | tr -d '\r' | grep -v -e '^$' -e '^reg: ' |
+    KEYS_DIR=$dir awk '{ dir = ENVIRON["KEYS_DIR"]
+                         while ((i = index($0, dir)) > 0) $0 = substr($0, 1, i - 1) "<DIR>" substr($0, i + length(dir))
+                         print }' |
+    sed 's/<DIR>\\$/<DIR>/'
+}
+# The folder of the installed kelvane.dll, from its registration.
+installed_dir() {
+  wine reg query "HKCR\\CLSID\\$clsid\\InprocServer32" /ve /reg:32 | tr -d '\r' |
+    sed -n 's/^ *(Default) *REG_SZ *\(.*\)\\kelvane\.dll$/\1/p'
+}
+# The demo controller's type count through the installed client.
+count_axes() {
+  local out
+  out=$(wine "$(installed_dir)\\kelvane.exe" count /demo/CONFIG/Axes | tr -d '\r') ||
+    fail "the installed kelvane.exe failed: $out"
+  [ "$out" = 35 ] || fail "the installed kelvane.exe counted '$out' types in Axes, expected 35"
+}
+# The registry, one "key<TAB>value" line per value and one "key<TAB>" per key,
+# without what Wine itself changes on every start (the display driver's keys).
+registry() {
+  local hive
+  for hive in HKLM HKCU; do
+    wine reg export "$hive" "$scratch/export.reg" /y >/dev/null
+    iconv -f UTF-16 -t UTF-8 "$scratch/export.reg" | tr -d '\r' |
+      awk '/^\[.*\]$/ { key = substr($0, 2, length($0) - 2); print key "\t"; next }
+           /^Windows Registry Editor/ || /^$/ { next }
+           { line = $0
+             if (continued) { sub(/^ +/, "", line); value = value line } else value = line
+             continued = value ~ /\\$/
+             if (continued) sub(/\\$/, "", value); else print key "\t" value }'
+  done | grep -v -E '^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\|"DriverDateData"=' | sort -u
+}
+# The expected keys without the simulator's classes.
+kelvane_keys() { awk '/^HKEY/ { simulator = /AF7C9B53|9E8DBC20/ } !simulator' "$expected_keys"; }
+files() { (cd "$WINEPREFIX/drive_c" && find . | sort); }
+products() {
+  local view
+  for view in 32 64; do
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s /reg:$view 2>/dev/null
+  done | tr -d '\r' | awk '/^HKEY/ { key = $0 } /DisplayName +REG_SZ +Kelvane$/ { print key }' | sort -u
+}
+
+registry >"$scratch/registry.before"
+files >"$scratch/files.before"
+
+# Install N with the optional feature, and use it.
+wine msiexec /i "$(winepath -w "$msi")" /qn ADDLOCAL=ALL || fail "msiexec /i exited with $?"
+dir=$(installed_dir)
+[ -n "$dir" ] || fail "no InprocServer32 path after the install"
+wine reg query "HKLM\\Software\\Classes\\CLSID\\$clsid" /reg:32 >/dev/null 2>&1 ||
+  fail "the class is not registered for the machine"
+if wine reg query "HKCU\\Software\\Classes\\CLSID\\$clsid" >/dev/null 2>&1; then
+  fail "the class is registered for the user"
+fi
+count_axes
+keys "$dir" >"$scratch/keys.msi"
+diff -u "$expected_keys" "$scratch/keys.msi" || fail "the installed keys are not the expected ones"
+[ "$(products | wc -l)" -eq 1 ] || fail "after one install, the products are: $(products)"
+
+# N+1 over N: a major upgrade leaves one product, and it works.
+IFS=. read -r major minor patch < <(sed -n 's/.*kelvane-\([0-9.]*\)\.msi$/\1/p' <<<"$msi")
+next=$major.$minor.$((patch + 1))
+cmake -DOUTPUT="$scratch/kelvane-$next.msi" -DVERSION="$next" -DSTAGE="$scratch/stage" "$@" \
+      -P "$src/installer/BuildMsi.cmake" >/dev/null || fail "building version $next failed"
+wine msiexec /i "$(winepath -w "$scratch/kelvane-$next.msi")" /qn ADDLOCAL=ALL ||
+  fail "msiexec /i of version $next exited with $?"
+product=$(products)
+[ "$(wc -l <<<"$product")" -eq 1 ] || fail "after the upgrade, the products are: $product"
+version=$(wine reg query "$product" /v DisplayVersion | tr -d '\r' | awk '/DisplayVersion/ { print $3 }')
+[ "$version" = "$next" ] || fail "after the upgrade, the product's version is '$version', not $next"
+count_axes
+keys "$dir" | diff -u "$expected_keys" - || fail "after the upgrade, the keys are not the expected ones"
+
+# N over N+1 is refused, and N+1 stays as it was.
+if wine msiexec /i "$(winepath -w "$msi")" /qn ADDLOCAL=ALL; then
+  fail "version N installed over N+1"
+fi
+[ "$(products)" = "$product" ] || fail "after the refused downgrade, the products are: $(products)"
+count_axes
+
+# Uninstall: everything as it was.
+wine msiexec /x "$(winepath -w "$scratch/kelvane-$next.msi")" /qn || fail "msiexec /x exited with $?"
+[ -z "$(keys "$dir")" ] || fail "keys left after the uninstall: $(keys "$dir")"
+registry >"$scratch/registry.after"
+files >"$scratch/files.after"
+# The installer's own empty folders for its bookkeeping may stay: Windows has
+# them from the start.
+left=$(comm -13 "$scratch/registry.before" "$scratch/registry.after" |
+       grep -v -x -E 'HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer(\\(Features|Products|UpgradeCodes))?'$'\t' || true)
+gone=$(comm -23 "$scratch/registry.before" "$scratch/registry.after")
+[ -z "$left$gone" ] || fail "the uninstall changed the registry: added: $left; removed: $gone"
+left=$(comm -13 "$scratch/files.before" "$scratch/files.after" | grep -v -x './windows/Installer' || true)
+gone=$(comm -23 "$scratch/files.before" "$scratch/files.after")
+[ -z "$left$gone" ] || fail "the uninstall changed drive C: added: $left; removed: $gone"
+
+# The optional feature is off unless asked for.
+wine msiexec /i "$(winepath -w "$msi")" /qn || fail "msiexec /i without ADDLOCAL exited with $?"
+[ "$(installed_dir)" = "$dir" ] || fail "without ADDLOCAL, kelvane.dll is not where it was"
+installed=$(cd "$(winepath -u "$dir")" && find . | sort | xargs)
+[ "$installed" = ". ./kelvane.dll" ] || fail "without ADDLOCAL, the package installed: $installed"
+keys "$dir" | diff -u <(kelvane_keys) - ||
+  fail "without ADDLOCAL, the keys are not Kelvane's alone"
+wine msiexec /x "$(winepath -w "$msi")" /qn || fail "msiexec /x of kelvane.dll alone exited with $?"
+[ -z "$(keys "$dir")" ] || fail "keys left after removing kelvane.dll alone: $(keys "$dir")"
+
+# The install never runs our code: a package whose kelvane.dll is no DLL at
+# all installs and registers all the same.
+printf 'not a DLL\n' >"$scratch/kelvane.dll"
+arguments=()
+for argument in "$@"; do
+  if [[ $argument == -DBINARIES=* ]]; then
+    sed "s|.*/kelvane\.dll\$|$scratch/kelvane.dll|" "${argument#-DBINARIES=}" >"$scratch/binaries.txt"
+    argument=-DBINARIES=$scratch/binaries.txt
+  fi
+  arguments+=("$argument")
+done
+grep -q -x -F "$scratch/kelvane.dll" "$scratch/binaries.txt" || fail "the package's binaries name no kelvane.dll"
+cmake -DOUTPUT="$scratch/no-dll.msi" -DVERSION="$next" -DSTAGE="$scratch/stage" "${arguments[@]}" \
+      -P "$src/installer/BuildMsi.cmake" >/dev/null || fail "building the package without a DLL failed"
+wine msiexec /i "$(winepath -w "$scratch/no-dll.msi")" /qn || fail "msiexec /i of a package without a DLL exited with $?"
+keys "$dir" | diff -u <(kelvane_keys) - ||
+  fail "the package without a DLL registered other keys"
+wine msiexec /x "$(winepath -w "$scratch/no-dll.msi")" /qn || fail "msiexec /x of a package without a DLL exited with $?"
+
+# The same DLLs registered by their own code write the same keys.
+mkdir -p "$scratch/registered"
+cp "$kelvane_dll" "$tavsim_dll" "$scratch/registered/"
+for dll in kelvane.dll tavsim.dll; do
+  wine regsvr32 /s "$(winepath -w "$scratch/registered/$dll")" || fail "regsvr32 $dll"
+done
+keys "$(winepath -w "$scratch/registered")" >"$scratch/keys.regsvr32"
+for dll in kelvane.dll tavsim.dll; do
+  wine regsvr32 /u /s "$(winepath -w "$scratch/registered/$dll")" || fail "regsvr32 /u $dll"
+done
+diff -u "$scratch/keys.regsvr32" "$scratch/keys.msi" ||
+  fail "the package writes other keys than the DLLs' own registration"
+
+wineserver -k 2>/dev/null || true
+rm -rf "$scratch"
+echo "msi: installed, used, upgraded to $next and removed without a trace"
