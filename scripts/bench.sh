@@ -64,6 +64,7 @@ $quick && remote_args=(--quick)
 } | tee "$results/remote.txt"
 bash scripts/register.sh -u -s "$build/bin/kelvane-surrogate.exe" "$build" "$build/server/kelvane.dll" \
   >/dev/null
+bash scripts/register.sh -u "$build" "$build/bin/kelvaneps.dll" >/dev/null
 bash scripts/register.sh "$build" "$build/server/kelvane.dll" >/dev/null
 
 gnuplot -e "csv='$results/bench.csv'; png='$results/bench.png'" bench/plot.gp
