@@ -30,6 +30,8 @@ const wchar_t kUsage[] =
     L"--json writes one JSON document on stdout instead: the URL and the answer,\n"
     L"  or the failure's HRESULT, its name and the error trace.\n"
     L"--  ends the options: every argument after it is a URL or FILE.\n"
+    L"--out-of-process uses Kelvane in its surrogate process, which its opt-in\n"
+    L"  registration (register.sh -s) sets up.\n"
     L"\n"
     L"Environment, read by the simulator tavsim.dll whenever a controller opens:\n"
     L"  TAVSIM_DATA     the data folder: one folder per controller, one file per\n"
@@ -206,6 +208,8 @@ bool ParseArguments(int argc, wchar_t** argv, Arguments* out, UsageError* error)
       out->async = true;
     } else if (options && Is(arg, L"--json")) {
       out->json = true;
+    } else if (options && Is(arg, L"--out-of-process")) {
+      out->outOfProcess = true;
     } else if (options && arg[0] == L'-' && arg[1] == L'-') {
       return Fail(error, L"unknown option: ", arg);
     } else if (positionals == 0) {

@@ -14,6 +14,7 @@ struct Arguments {
   int filterMode = 0;             // types: 0 lets every name through
   bool async = false;             // ask through a callback
   bool json = false;              // one JSON document on stdout (JsonReport.h)
+  bool outOfProcess = false;      // Kelvane in its surrogate process
 };
 
 // What is wrong with a command line: `problem` followed by `subject` (the

@@ -48,7 +48,7 @@ int FailedAnswer(const wchar_t* operation, HRESULT hr, const VARIANT& data) {
 }
 
 // Creates the component by its ProgID and ties it to `url`.
-int Connect(const wchar_t* url, ComPtr<IKelvane>* kelvane) {
+int Connect(const wchar_t* url, DWORD context, ComPtr<IKelvane>* kelvane) {
   CLSID clsid;
   HRESULT hr = CLSIDFromProgID(L"Kelvane.Kelvane", &clsid);
   if (FAILED(hr)) {
@@ -56,7 +56,7 @@ int Connect(const wchar_t* url, ComPtr<IKelvane>* kelvane) {
     HintCreationFailure(hr);
     return kExitFailed;
   }
-  hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IKelvane, kelvane->ReceiveVoid());
+  hr = CoCreateInstance(clsid, nullptr, context, IID_IKelvane, kelvane->ReceiveVoid());
   if (FAILED(hr)) {
     ReportFailure(L"CoCreateInstance", hr, nullptr);
     HintCreationFailure(hr);
@@ -259,7 +259,8 @@ int RunRequest(const Arguments& arguments) {
   int result;
   {
     ComPtr<IKelvane> kelvane;
-    result = Connect(arguments.url, &kelvane);
+    result = Connect(arguments.url,
+                     arguments.outOfProcess ? CLSCTX_LOCAL_SERVER : CLSCTX_INPROC_SERVER, &kelvane);
     if (result == kExitDone) {
       switch (arguments.action) {
         case Action::Types: result = Types(kelvane.Get(), arguments); break;

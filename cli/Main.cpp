@@ -1,6 +1,8 @@
 // kelvane.exe: the command-line client of Kelvane. See HelpText (Arguments.cpp).
 #include <windows.h>
 
+#include <initializer_list>
+
 #include "cli/Arguments.h"
 #include "cli/Client.h"
 #include "cli/HresultNames.h"
@@ -27,6 +29,15 @@ int Usage(const Arguments& arguments, const UsageError& error) {
   return kExitUsage;
 }
 
+// A process that COM starts for us (Kelvane's surrogate) must not hold our
+// output open after we are gone: none of our standard handles is inherited.
+void KeepStandardHandlesToOurselves() {
+  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    HANDLE handle = GetStdHandle(which);
+    if (handle && handle != INVALID_HANDLE_VALUE) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+  }
+}
+
 int Run(int argc, wchar_t** argv) {
   Arguments arguments;
   UsageError error;
@@ -46,6 +57,7 @@ int Run(int argc, wchar_t** argv) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  KeepStandardHandlesToOurselves();
   const int status = Run(argc, argv);
   // Whatever stdout still holds goes out now; a write that failed on the way
   // (a full disk, a closed stdout, a reader gone) makes the run a failure.

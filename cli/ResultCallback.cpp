@@ -45,6 +45,10 @@ STDMETHODIMP ResultCallback::OnResult(TavOutParams* result) {
   return S_OK;
 }
 
+// A COM wait: in a single-threaded apartment it pumps messages, so that an
+// answer delivered into the apartment can arrive.
 bool ResultCallback::Wait(DWORD milliseconds) {
-  return WaitForSingleObject(m_done.Get(), milliseconds) == WAIT_OBJECT_0;
+  DWORD index = 0;
+  HANDLE done = m_done.Get();
+  return CoWaitForMultipleHandles(0, milliseconds, 1, &done, &index) == S_OK;
 }

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The tests across apartments and processes, in a Wine prefix of their own.
+# First the proxy/stub DLL's registration: kelvane.dll alone writes no
+# Interface key, kelvaneps.dll writes ProxyStubClsid32 for every remotable
+# interface and takes them all away again. Then, with the three DLLs
+# registered as on a client's machine, the test program, bounded in time.
+#   run_remote.sh PREFIX PROGRAM KELVANEPS_DLL KELVANE_DLL TAVSIM_DLL SURROGATE_EXE CLI_EXE BENCH_EXE
+set -euo pipefail
+prefix=$1 program=$2 proxy=$3 kelvane=$4 tavsim=$5 surrogate=$6 cli=$7 bench=$8
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/wine-prefix.sh"
+wine_prefix_up "$prefix"
+unset TAVSIM_DATA TAVSIM_STORAGE
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+regsvr() { timeout 60 wine regsvr32 /s "$@"; }
+proxy_clsid='{D07DB835-5F6A-4D93-855A-3FD88E01C01F}'
+# IEnumTypeNames, IKelvane, ITavHelperBase, ITavSubscribe, then the
+# controller-access interfaces and the client's callback.
+interfaces='8ECC1AA6-5EB4-4A62-A674-E6B65AEC2D53 261462E6-B2B0-490E-8C23-7A50EF21160D
+2DE809DA-BC3F-42FF-A4C3-80EB345D3039 5B02554F-F1AE-4034-9603-AEEA6813903B
+9455F65E-0096-4772-97C6-4292AD477DCA D881AC5F-FA21-4F6E-B7AB-1460367E43BD
+C8017EE7-3618-4662-91C5-7B52C290A567 9D630729-ABD5-4041-8709-6011E0A439B9
+8A21B78D-CDBE-47AD-8A6F-7E310A67B506 BC505EA4-CBDF-47E6-96DA-F281B354BF61'
+# The two that stay in process.
+local_only='97A222DE-9E6C-44F1-9079-200093C6A2C7 1419FFD5-C607-410A-A1C4-17B71C78B71A'
+proxy_of() {  # the ProxyStubClsid32 of an IID, or nothing
+  timeout 30 wine reg query "HKCR\\Interface\\{$1}\\ProxyStubClsid32" 2>/dev/null |
+    tr -d '\r' | sed -nE 's/^ *\(Default\) +REG_SZ +//p'
+}
+
+# Nothing of an earlier run: the prefix is kept between runs.
+regsvr /u "$(winepath -w "$proxy")" || true
+regsvr "$(winepath -w "$kelvane")" "$(winepath -w "$tavsim")"
+for iid in $interfaces; do
+  [ -z "$(proxy_of "$iid")" ] || fail "kelvane.dll or tavsim.dll wrote Interface\\{$iid}"
+done
+regsvr "$(winepath -w "$proxy")"
+for iid in $interfaces; do
+  [ "$(proxy_of "$iid")" = "$proxy_clsid" ] || fail "no ProxyStubClsid32 for {$iid}"
+done
+for iid in $local_only; do
+  [ -z "$(proxy_of "$iid")" ] || fail "a local interface has a proxy: {$iid}"
+done
+echo "registered: ProxyStubClsid32 $proxy_clsid for all ten remotable interfaces"
+
+regsvr /u "$(winepath -w "$proxy")"
+for iid in $interfaces; do
+  if timeout 30 wine reg query "HKCR\\Interface\\{$iid}" >/dev/null 2>&1; then
+    fail "Interface\\{$iid} left after unregistration"
+  fi
+done
+if timeout 30 wine reg query "HKCR\\CLSID\\$proxy_clsid" >/dev/null 2>&1; then
+  fail "the proxy's class key left after unregistration"
+fi
+echo "unregistered: every Interface key and the proxy's class key removed"
+
+regsvr "$(winepath -w "$proxy")"
+
+# The opt-in hosting out of process, through the project's own script.
+clsid='{E59A57F2-646D-4ED8-9505-24DE78245613}'
+value_of() {  # KEY VALUE: the value's data, or nothing
+  timeout 30 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -nE "s/^ *$2 +REG_SZ +//p"
+}
+register() { timeout 60 bash "$here/../../scripts/register.sh" "$@" "$(dirname "$prefix")" "$kelvane" >/dev/null; }
+[ -z "$(value_of "HKCR\\CLSID\\$clsid" AppID)" ] || fail "the default registration has an AppID"
+register -s "$surrogate"
+[ "$(value_of "HKCR\\CLSID\\$clsid" AppID)" = "$clsid" ] || fail "no AppID under the class key"
+[ "$(value_of "HKCR\\AppID\\$clsid" DllSurrogate)" = "$(winepath -w "$surrogate")" ] ||
+  fail "no DllSurrogate naming the surrogate"
+echo "registered: AppID and DllSurrogate for hosting out of process"
+
+# The surrogates of this prefix (the program's path names the build).
+surrogates() {
+  local pid
+  for pid in $(pgrep -f "kelvane-surrogate.exe /PROCESSID" || true); do
+    if tr '\0' '\n' </proc/"$pid"/environ 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      echo "$pid"
+    fi
+  done
+}
+# A surrogate serves with the environment of the client that started it: the
+# next step must not meet the last one's.
+wait_no_surrogate() {
+  local tries=100
+  while [ $tries -gt 0 ]; do
+    [ -z "$(surrogates)" ] && return 0
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  fail "a surrogate outlived its clients: $(surrogates | xargs)"
+}
+
+status=0
+timeout 120 wine "$program" --gtest_filter=-*Killed* || status=$?
+wait_no_surrogate
+
+# The bench's three paths, in its quick mode: every path must do its work
+# correctly; no time is asserted.
+timeout 60 wine "$bench" --quick >/dev/null || fail "kelvane-bench-remote --quick failed"
+echo "kelvane-bench-remote --quick: every path did its work"
+wait_no_surrogate
+
+# The command-line client out of process, its output cut short by head: it
+# must not hang on a surrogate that holds the pipe.
+# head leaves early, so the client's own status says nothing here: the time does.
+set +o pipefail
+started=$SECONDS
+names=$(timeout 30 wine "$cli" types /demo/CONFIG/Axes --out-of-process 2>&1 | head -n 2 | tr -d '\r' |
+        tr '\n' ' ')
+set -o pipefail
+[ $((SECONDS - started)) -lt 20 ] || fail "kelvane.exe --out-of-process | head hangs"
+[ "$names" = "Axis1 Axis2 " ] || fail "kelvane.exe --out-of-process printed '$names'"
+echo "kelvane.exe --out-of-process | head: done"
+
+register -u -s "$surrogate"
+register
+[ -z "$(value_of "HKCR\\CLSID\\$clsid" AppID)" ] || fail "the AppID is left after -u -s"
+if timeout 30 wine reg query "HKCR\\AppID\\$clsid" >/dev/null 2>&1; then fail "AppID key left"; fi
+echo "unregistered: the hosting out of process removed"
+
+# Nothing the tests started may outlive them.
+wait_no_surrogate
+
+# Last, on its own: a surrogate killed during a call, after which Wine's
+# services keep its stale class registration until the prefix stops.
+register -s "$surrogate"
+timeout 60 wine "$program" --gtest_filter=*Killed* || status=$?
+register -u -s "$surrogate"
+wineserver -k || true
+exit $status
