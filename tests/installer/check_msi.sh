@@ -3,17 +3,19 @@
 #   check_msi.sh SOURCE_DIR SCRATCH MSI KELVANE_DLL TAVSIM_DLL -- BUILD_MSI_ARGUMENTS...
 # - msiexec /i ... /qn exits 0; the installed client creates Kelvane by its
 #   ProgID and gets the demo type count through the installed simulator;
+# - the installed surrogate hosts Kelvane for another process;
 # - reg query shows exactly the keys of expected-keys.txt, per machine;
 # - version N+1 (built here from the same binaries) installs over N and
 #   leaves one product, which works; N over N+1 is refused;
 # - msiexec /x exits 0 and leaves the registry and drive C as they were;
-# - without ADDLOCAL, the package installs kelvane.dll and its keys alone;
+# - without ADDLOCAL, the package installs kelvane.dll, the proxy/stub DLL
+#   and their keys alone;
 # - the install runs none of our code: a kelvane.dll that is no DLL installs;
 # - regsvr32 of the same DLLs writes exactly the keys the package writes.
 # The scratch folder is removed when everything passed.
 set -euo pipefail
-src=$1 scratch=$2 msi=$3 kelvane_dll=$4 tavsim_dll=$5
-shift 5
+src=$1 scratch=$2 msi=$3 kelvane_dll=$4 kelvaneps_dll=$5 tavsim_dll=$6 surrogate_exe=$7
+shift 7
 [ "${1:-}" = -- ] && shift
 expected_keys=$(dirname "$0")/expected-keys.txt
 
@@ -32,6 +34,12 @@ roots=('HKCR\Kelvane.Kelvane.1' 'HKCR\Kelvane.Kelvane' "HKCR\\CLSID\\$clsid"
        'HKCR\TypeLib\{38B4A095-BEB1-471A-93DC-0B0B2964C3ED}'
        'HKCR\Component Categories\{659A9694-159B-46A7-9B6A-F0136F7A8C6E}'
        'HKCR\Component Categories\{02C8CA55-BC46-471C-9055-02E434F9EB3A}'
+       'HKCR\CLSID\{D07DB835-5F6A-4D93-855A-3FD88E01C01F}' 'HKCR\AppID\{E59A57F2-646D-4ED8-9505-24DE78245613}'
+       'HKCR\Interface\{8ECC1AA6-5EB4-4A62-A674-E6B65AEC2D53}' 'HKCR\Interface\{261462E6-B2B0-490E-8C23-7A50EF21160D}'
+       'HKCR\Interface\{2DE809DA-BC3F-42FF-A4C3-80EB345D3039}' 'HKCR\Interface\{5B02554F-F1AE-4034-9603-AEEA6813903B}'
+       'HKCR\Interface\{9455F65E-0096-4772-97C6-4292AD477DCA}' 'HKCR\Interface\{D881AC5F-FA21-4F6E-B7AB-1460367E43BD}'
+       'HKCR\Interface\{C8017EE7-3618-4662-91C5-7B52C290A567}' 'HKCR\Interface\{9D630729-ABD5-4041-8709-6011E0A439B9}'
+       'HKCR\Interface\{8A21B78D-CDBE-47AD-8A6F-7E310A67B506}' 'HKCR\Interface\{BC505EA4-CBDF-47E6-96DA-F281B354BF61}'
        'HKCR\CLSID\{AF7C9B53-20F5-46E2-B1E9-264000757B68}'
        'HKCR\CLSID\{9E8DBC20-E109-4F7D-A03E-1A5AA2FAB5CC}')
 
@@ -76,8 +84,11 @@ registry() {
              if (continued) sub(/\\$/, "", value); else print key "\t" value }'
   done | grep -v -E '^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\|"DriverDateData"=' | sort -u
 }
-# The expected keys without the simulator's classes.
-kelvane_keys() { awk '/^HKEY/ { simulator = /AF7C9B53|9E8DBC20/ } !simulator' "$expected_keys"; }
+# The expected keys of the feature that is always installed: without the
+# simulator's classes and the hosting out of process.
+kelvane_keys() {
+  awk '/^HKEY/ { optional = /AF7C9B53|9E8DBC20|\\AppID\\/ } !optional && !/^ +AppID +REG_SZ/' "$expected_keys"
+}
 files() { (cd "$WINEPREFIX/drive_c" && find . | sort); }
 products() {
   local view
@@ -99,6 +110,11 @@ if wine reg query "HKCU\\Software\\Classes\\CLSID\\$clsid" >/dev/null 2>&1; then
   fail "the class is registered for the user"
 fi
 count_axes
+# The opt-in hosting: the installed surrogate serves the same count to
+# another process, and ends when its last object is gone.
+out=$(timeout 60 wine "$dir\\kelvane.exe" count /demo/CONFIG/Axes --out-of-process | tr -d '\r') ||
+  fail "the installed surrogate failed: $out"
+[ "$out" = 35 ] || fail "the installed surrogate counted '$out' types in Axes, expected 35"
 keys "$dir" >"$scratch/keys.msi"
 diff -u "$expected_keys" "$scratch/keys.msi" || fail "the installed keys are not the expected ones"
 [ "$(products | wc -l)" -eq 1 ] || fail "after one install, the products are: $(products)"
@@ -143,7 +159,7 @@ gone=$(comm -23 "$scratch/files.before" "$scratch/files.after")
 wine msiexec /i "$(winepath -w "$msi")" /qn || fail "msiexec /i without ADDLOCAL exited with $?"
 [ "$(installed_dir)" = "$dir" ] || fail "without ADDLOCAL, kelvane.dll is not where it was"
 installed=$(cd "$(winepath -u "$dir")" && find . | sort | xargs)
-[ "$installed" = ". ./kelvane.dll" ] || fail "without ADDLOCAL, the package installed: $installed"
+[ "$installed" = ". ./kelvane.dll ./kelvaneps.dll" ] || fail "without ADDLOCAL, the package installed: $installed"
 keys "$dir" | diff -u <(kelvane_keys) - ||
   fail "without ADDLOCAL, the keys are not Kelvane's alone"
 wine msiexec /x "$(winepath -w "$msi")" /qn || fail "msiexec /x of kelvane.dll alone exited with $?"
@@ -170,12 +186,17 @@ wine msiexec /x "$(winepath -w "$scratch/no-dll.msi")" /qn || fail "msiexec /x o
 
 # The same DLLs registered by their own code write the same keys.
 mkdir -p "$scratch/registered"
-cp "$kelvane_dll" "$tavsim_dll" "$scratch/registered/"
-for dll in kelvane.dll tavsim.dll; do
+cp "$kelvane_dll" "$kelvaneps_dll" "$tavsim_dll" "$surrogate_exe" "$scratch/registered/"
+for dll in kelvane.dll kelvaneps.dll tavsim.dll; do
   wine regsvr32 /s "$(winepath -w "$scratch/registered/$dll")" || fail "regsvr32 $dll"
 done
+# The hosting as scripts/register.sh -s writes it.
+wine reg add "HKCR\\CLSID\\$clsid" /v AppID /d "$clsid" /f /reg:32 >/dev/null || fail "reg add AppID"
+wine reg add "HKCR\\AppID\\$clsid" /v DllSurrogate /f /reg:32 \
+     /d "$(winepath -w "$scratch/registered/kelvane-surrogate.exe")" >/dev/null || fail "reg add DllSurrogate"
 keys "$(winepath -w "$scratch/registered")" >"$scratch/keys.regsvr32"
-for dll in kelvane.dll tavsim.dll; do
+wine reg delete "HKCR\\AppID\\$clsid" /f /reg:32 >/dev/null || fail "reg delete AppID"
+for dll in kelvane.dll kelvaneps.dll tavsim.dll; do
   wine regsvr32 /u /s "$(winepath -w "$scratch/registered/$dll")" || fail "regsvr32 /u $dll"
 done
 diff -u "$scratch/keys.regsvr32" "$scratch/keys.msi" ||
