@@ -36,7 +36,8 @@ one=$scratch/one/build two=$scratch/elsewhere/copy/out/two
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$one/CMakeCache.txt")
 differ=0
 for file in server/kelvane.dll server/kelvane.dll.debug bin/tavsim.dll bin/tavsim.dll.debug \
-            bin/kelvane.exe bin/kelvane.exe.debug generated/kelvane.tlb generated/kelvane.h \
+            bin/kelvane.exe bin/kelvane.exe.debug bin/kelvaneps.dll bin/kelvaneps.dll.debug \
+            bin/kelvane-surrogate.exe bin/kelvane-surrogate.exe.debug generated/kelvane.tlb generated/kelvane.h \
             generated/kelvane_i.c "kelvane-$version.msi"; do
   [ -f "$one/$file" ] || fail "the build made no $file"
   if ! cmp -s "$one/$file" "$two/$file"; then
