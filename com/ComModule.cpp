@@ -8,6 +8,7 @@
 #include "com/ComPtr.h"
 #include "com/ComTypeLib.h"
 #include "com/ModulePath.h"
+#include "com/WideText.h"
 
 CComModule _Module;
 
@@ -106,10 +107,10 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT id, bool doRegister,
 
   const int length = MultiByteToWideChar(CP_UTF8, 0, bytes, size, nullptr, 0);
   if (size > 0 && length == 0) return HRESULT_FROM_WIN32(GetLastError());
-  std::unique_ptr<wchar_t[]> script(new (std::nothrow) wchar_t[length + 1]);
-  if (!script) return E_OUTOFMEMORY;
-  MultiByteToWideChar(CP_UTF8, 0, bytes, size, script.get(), length);
-  script[length] = L'\0';
+  WideText script;
+  if (!script.Reserve(static_cast<size_t>(length))) return E_OUTOFMEMORY;
+  MultiByteToWideChar(CP_UTF8, 0, bytes, size, script.Data(), length);
+  script.SetLength(static_cast<size_t>(length));
 
   ModulePath path;
   HRESULT hr = path.Read(m_instance);
@@ -119,5 +120,5 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT id, bool doRegister,
   if (!replacements) return E_OUTOFMEMORY;
   replacements[0] = {L"MODULE", path.Get()};
   for (size_t i = 0; i < extraCount; ++i) replacements[i + 1] = extra[i];
-  return RunRegistryScript(script.get(), replacements.get(), extraCount + 1, doRegister);
+  return RunRegistryScript(script.Get(), replacements.get(), extraCount + 1, doRegister);
 }

@@ -3,19 +3,10 @@
 #include <cerrno>
 #include <cwchar>
 #include <cwctype>
-#include <memory>
-#include <new>
-
 #include "com/ScopedRegKey.h"
+#include "com/WideText.h"
 
 namespace {
-
-// A token's text after quotes and replacements, owned.
-struct Text {
-  std::unique_ptr<wchar_t[]> chars;
-  size_t length = 0;
-  const wchar_t* Get() const { return chars.get(); }
-};
 
 struct Token {
   const wchar_t* begin = nullptr;
@@ -149,20 +140,19 @@ class ScriptRunner {
     return S_OK;
   }
 
-  HRESULT ToText(const Token& t, Text* text) const {
+  HRESULT ToText(const Token& t, WideText* text) const {
     size_t length = 0;
     HRESULT hr = Expand(t, nullptr, &length);
     if (FAILED(hr)) return hr;
-    text->chars.reset(new (std::nothrow) wchar_t[length + 1]);
-    if (!text->chars) return E_OUTOFMEMORY;
-    Expand(t, text->chars.get(), &length);
-    text->chars[length] = L'\0';
-    text->length = length;
+    text->Clear();
+    if (!text->Reserve(length)) return E_OUTOFMEMORY;
+    Expand(t, text->Data(), &length);
+    text->SetLength(length);
     return S_OK;
   }
 
   // "s 'text'" or "d 'number'" after an '='.
-  HRESULT Value(DWORD* type, Text* text, DWORD* number) {
+  HRESULT Value(DWORD* type, WideText* text, DWORD* number) {
     Token kind, value;
     HRESULT hr = Next(&kind);
     if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
@@ -189,10 +179,10 @@ class ScriptRunner {
     return E_FAIL;
   }
 
-  static HRESULT SetValue(HKEY key, const wchar_t* name, DWORD type, const Text& text,
+  static HRESULT SetValue(HKEY key, const wchar_t* name, DWORD type, const WideText& text,
                           DWORD number) {
     const BYTE* data = reinterpret_cast<const BYTE*>(text.Get());
-    DWORD size = static_cast<DWORD>((text.length + 1) * sizeof(wchar_t));
+    DWORD size = static_cast<DWORD>((text.Length() + 1) * sizeof(wchar_t));
     if (type == REG_DWORD) {
       data = reinterpret_cast<const BYTE*>(&number);
       size = sizeof(number);
@@ -225,7 +215,7 @@ class ScriptRunner {
     Token nameToken;
     HRESULT hr = Next(&nameToken);
     if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
-    Text name, text;
+    WideText name, text;
     DWORD type = 0, number = 0;
     hr = ToText(nameToken, &name);
     if (SUCCEEDED(hr)) hr = Expect(L"=");
@@ -240,10 +230,10 @@ class ScriptRunner {
   struct KeyLine {
     bool noRemove = false;
     bool forceRemove = false;
-    Text name;
+    WideText name;
     bool hasValue = false;
     DWORD type = 0;
-    Text text;
+    WideText text;
     DWORD number = 0;
     bool hasBody = false;
   };

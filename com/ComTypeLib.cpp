@@ -1,13 +1,10 @@
 #include "com/ComTypeLib.h"
 
-#include <cwchar>
-#include <memory>
-#include <new>
-
 #include "com/ComPtr.h"
 #include "com/ModulePath.h"
 #include "com/ScopedBstr.h"
 #include "com/ScopedRegKey.h"
+#include "com/WideText.h"
 
 namespace {
 
@@ -84,22 +81,19 @@ HRESULT RegisterModuleTypeLib(HMODULE module, bool perUser) {
   if (FAILED(hr)) return hr;
 
   ScopedBstr helpFile;
-  std::unique_ptr<wchar_t[]> helpDir;
+  WideText helpDir;
   if (SUCCEEDED(typeLib->GetDocumentation(-1, nullptr, nullptr, nullptr, helpFile.Receive()))) {
     const size_t length = HelpDirectoryLength(helpFile.Get());
-    if (length > 0) {
-      helpDir.reset(new (std::nothrow) wchar_t[length + 1]);
-      if (!helpDir) return E_OUTOFMEMORY;
-      std::wmemcpy(helpDir.get(), helpFile.Get(), length);
-      helpDir[length] = L'\0';
-    }
+    if (length > 0 && !helpDir.Append(helpFile.Get(), length).Ok()) return E_OUTOFMEMORY;
   }
+  // No folder of its own: the library's registration names none.
+  OLECHAR* helpFolder = helpDir.Length() ? helpDir.Data() : nullptr;
 
   OLECHAR* fullPath = const_cast<OLECHAR*>(path.Get());
   if (auto forUser = PerUserFunction<RegisterForUserFn>(perUser, "RegisterTypeLibForUser")) {
-    return forUser(typeLib.Get(), fullPath, helpDir.get());
+    return forUser(typeLib.Get(), fullPath, helpFolder);
   }
-  return RegisterTypeLib(typeLib.Get(), fullPath, helpDir.get());
+  return RegisterTypeLib(typeLib.Get(), fullPath, helpFolder);
 }
 
 HRESULT UnregisterModuleTypeLib(HMODULE module, bool perUser) {

@@ -10,7 +10,7 @@
 #include "com/ScopedBstr.h"
 #include "kelvane.h"
 #include "simulator/Controller.h"
-#include "simulator/WideText.h"
+#include "com/WideText.h"
 
 enum class CommandKind { TypeNames, NumChilds, SaveAs, Reset };
 

@@ -7,7 +7,7 @@
 
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
-#include "simulator/WideText.h"
+#include "com/WideText.h"
 
 class Controller {
  public:

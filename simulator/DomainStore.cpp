@@ -3,7 +3,7 @@
 #include "simulator/Failure.h"
 #include "simulator/FileIo.h"
 #include "simulator/FileNames.h"
-#include "simulator/WideText.h"
+#include "com/WideText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "com/ScopedHandle.h"
 #include "simulator/BusyRetry.h"
 #include "simulator/Failure.h"
-#include "simulator/WideText.h"
+#include "com/WideText.h"
 
 namespace {
 

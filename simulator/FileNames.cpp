@@ -1,7 +1,7 @@
 #include "simulator/FileNames.h"
 
 #include "simulator/Failure.h"
-#include "simulator/WideText.h"
+#include "com/WideText.h"
 
 namespace {
 

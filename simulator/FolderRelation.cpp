@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "com/ScopedHandle.h"
-#include "simulator/WideText.h"
+#include "com/WideText.h"
 
 namespace {
 

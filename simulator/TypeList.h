@@ -6,7 +6,7 @@
 
 #include "com/ScopedBstr.h"
 #include "simulator/Bytes.h"
-#include "simulator/WideText.h"
+#include "com/WideText.h"
 
 struct TypeList {
   WideText packed;  // each name followed by a TAB
