@@ -12,7 +12,7 @@ ComPtr<Connection> Connection::New(const wchar_t* url, const wchar_t* controller
 
 ComPtr<Connection> Connection::WithUrl(const wchar_t* url) const {
   ComPtr<Connection> made = New(url, m_controllerName.Get());
-  if (made) made->Take({m_domainObject, m_controllerObject, m_commandService});
+  if (made) made->Take({m_domainObject, m_commandService, m_controllerObject});
   return made;
 }
 

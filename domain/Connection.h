@@ -13,11 +13,13 @@
 
 enum class CommandTarget { kCommandService, kDomainObject };
 
-// The three components of a connection, as Init gathers them.
+// The three components of a connection, as Init gathers them. Members go in
+// reverse order, which is the order a failed Init releases them in: the OB,
+// the command service, the bound domain object.
 struct ConnectionParts {
   ComPtr<ITavDomainObject> domainObject;
-  ComPtr<ITavControllerObject> controllerObject;
   ComPtr<ITavCommandService> commandService;
+  ComPtr<ITavControllerObject> controllerObject;
 };
 
 class Connection {

@@ -53,6 +53,11 @@ class CKelvane : public CComObjectRootEx<CComMultiThreadModel>,
  private:
   // Builds a whole new connection for `url`, recording each failure.
   HRESULT Connect(BSTR url, const wchar_t* controller, ComPtr<Connection>* made);
+  // Makes the three components into locals and hands them to `made` only
+  // when all are there, so a failure needs no clean-up: what was made is
+  // released as this returns (ConnectionParts' order), before the caller
+  // records the failure at `failed`.
+  HRESULT MakeParts(BSTR url, BSTR controller, ConnectionParts* made, FailureSite* failed);
   HRESULT BindDomainObject(BSTR url, ComPtr<ITavDomainObject>* bound);
   // Points an initialised object at `url` within `current`'s controller.
   HRESULT Reconnect(const ComPtr<Connection>& current, BSTR url, const wchar_t* controller);
