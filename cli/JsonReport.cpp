@@ -10,24 +10,38 @@
 
 namespace {
 
-void AppendJsonCharacter(WideText& out, wchar_t c) {
+// The two-character escape JSON has for `c`, or null when it has none.
+const wchar_t* ShortEscape(wchar_t c) {
   switch (c) {
-    case L'"': out.Append(L"\\\""); return;
-    case L'\\': out.Append(L"\\\\"); return;
-    case L'\b': out.Append(L"\\b"); return;
-    case L'\f': out.Append(L"\\f"); return;
-    case L'\n': out.Append(L"\\n"); return;
-    case L'\r': out.Append(L"\\r"); return;
-    case L'\t': out.Append(L"\\t"); return;
-    default: break;
+    case L'"':
+      return L"\\\"";
+    case L'\\':
+      return L"\\\\";
+    case L'\b':
+      return L"\\b";
+    case L'\f':
+      return L"\\f";
+    case L'\n':
+      return L"\\n";
+    case L'\r':
+      return L"\\r";
+    case L'\t':
+      return L"\\t";
+    default:
+      return nullptr;
   }
-  if (c >= 0x20 && c < 0x7F) {
+}
+
+void AppendJsonCharacter(WideText& out, wchar_t c) {
+  if (const wchar_t* escape = ShortEscape(c)) {
+    out.Append(escape);
+  } else if (c >= 0x20 && c < 0x7F) {
     out.Append(c);
-    return;
+  } else {
+    wchar_t escape[8];
+    swprintf(escape, std::size(escape), L"\\u%04x", static_cast<unsigned>(c));
+    out.Append(escape);
   }
-  wchar_t escape[8];
-  swprintf(escape, std::size(escape), L"\\u%04x", static_cast<unsigned>(c));
-  out.Append(escape);
 }
 
 // A JSON string, or null for a null text.

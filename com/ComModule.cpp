@@ -8,6 +8,7 @@
 #include "com/ComPtr.h"
 #include "com/ComTypeLib.h"
 #include "com/ModulePath.h"
+#include "com/ReturnIfFailed.h"
 #include "com/WideText.h"
 
 CComModule _Module;
@@ -70,11 +71,9 @@ HRESULT CComModule::GetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
 HRESULT CComModule::RegisterServer() {
   for (size_t i = 0; i < m_entryCount; ++i) {
     const ComClassEntry& entry = m_entries[i];
-    HRESULT hr = entry.updateRegistry ? entry.updateRegistry(true) : S_OK;
-    if (FAILED(hr)) return hr;
-    hr = RegisterImplementedCategories(*entry.clsid, entry.implementedCategories,
-                                       entry.implementedCategoryCount, true);
-    if (FAILED(hr)) return hr;
+    RETURN_IF_FAILED(entry.updateRegistry ? entry.updateRegistry(true) : S_OK);
+    RETURN_IF_FAILED(RegisterImplementedCategories(*entry.clsid, entry.implementedCategories,
+                                                   entry.implementedCategoryCount, true));
   }
   return RegisterModuleTypeLib(m_instance, m_perUser);
 }
@@ -82,11 +81,9 @@ HRESULT CComModule::RegisterServer() {
 HRESULT CComModule::UnregisterServer() {
   for (size_t i = 0; i < m_entryCount; ++i) {
     const ComClassEntry& entry = m_entries[i];
-    HRESULT hr = RegisterImplementedCategories(*entry.clsid, entry.implementedCategories,
-                                               entry.implementedCategoryCount, false);
-    if (FAILED(hr)) return hr;
-    hr = entry.updateRegistry ? entry.updateRegistry(false) : S_OK;
-    if (FAILED(hr)) return hr;
+    RETURN_IF_FAILED(RegisterImplementedCategories(*entry.clsid, entry.implementedCategories,
+                                                   entry.implementedCategoryCount, false));
+    RETURN_IF_FAILED(entry.updateRegistry ? entry.updateRegistry(false) : S_OK);
   }
   return UnregisterModuleTypeLib(m_instance, m_perUser);
 }
@@ -113,8 +110,7 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT id, bool doRegister,
   script.SetLength(static_cast<size_t>(length));
 
   ModulePath path;
-  HRESULT hr = path.Read(m_instance);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(path.Read(m_instance));
   std::unique_ptr<RegistryReplacement[]> replacements(
       new (std::nothrow) RegistryReplacement[extraCount + 1]);
   if (!replacements) return E_OUTOFMEMORY;

@@ -2,6 +2,7 @@
 
 #include "com/ComPtr.h"
 #include "com/ModulePath.h"
+#include "com/ReturnIfFailed.h"
 #include "com/ScopedBstr.h"
 #include "com/ScopedRegKey.h"
 #include "com/WideText.h"
@@ -46,8 +47,7 @@ HRESULT RegisteredVersionPresence(REFGUID libid, WORD major, WORD minor, bool pe
 }
 
 HRESULT Load(HMODULE module, ModulePath* path, ITypeLib** typeLib) {
-  HRESULT hr = path->Read(module);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(path->Read(module));
   // The module's path alone names its first library, TYPELIB 1.
   return LoadTypeLibEx(path->Get(), REGKIND_NONE, typeLib);
 }
@@ -77,8 +77,7 @@ HRESULT LoadModuleTypeLib(HMODULE module, ITypeLib** typeLib) {
 HRESULT RegisterModuleTypeLib(HMODULE module, bool perUser) {
   ModulePath path;
   ComPtr<ITypeLib> typeLib;
-  HRESULT hr = Load(module, &path, typeLib.Receive());
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(Load(module, &path, typeLib.Receive()));
 
   ScopedBstr helpFile;
   WideText helpDir;
@@ -98,11 +97,9 @@ HRESULT RegisterModuleTypeLib(HMODULE module, bool perUser) {
 
 HRESULT UnregisterModuleTypeLib(HMODULE module, bool perUser) {
   ComPtr<ITypeLib> typeLib;
-  HRESULT hr = LoadModuleTypeLib(module, typeLib.Receive());
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(LoadModuleTypeLib(module, typeLib.Receive()));
   LibAttributes attr(typeLib.Get());
-  hr = attr.Read();
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(attr.Read());
   auto forUser = PerUserFunction<UnregisterForUserFn>(perUser, "UnRegisterTypeLibForUser");
   // A library whose version is no longer registered counts as removed (the
   // system would call that an invalid argument); a registered one that

@@ -5,9 +5,9 @@
 #include <cwchar>
 #include <utility>
 
+#include "com/ReturnIfFailed.h"
 #include "domain/Kelvane.h"
 #include "domain/RequestFrame.h"
-#include "domain/SourceLocation.h"
 #include "helperbase/SmartStruct.h"
 
 namespace {
@@ -35,13 +35,12 @@ bool ScanControllerName(const wchar_t* url, wchar_t (&controller)[kNameChars]) {
 STDMETHODIMP CKelvane::Init(BSTR url) {
   wchar_t controller[kNameChars];
   if (!ScanControllerName(url, controller))
-    return RecordError(E_INVALIDARG, SourceFileName(kKelvaneImplPath), 51, L"Invalid URL");
+    return RecordError(E_INVALIDARG, ImplFile(), 51, L"Invalid URL");
 
   ComPtr<Connection> current = CurrentConnection();
   if (!current) {
     ComPtr<Connection> made;
-    const HRESULT hr = Connect(url, controller, &made);
-    if (FAILED(hr)) return hr;
+    RETURN_IF_FAILED(Connect(url, controller, &made));
     {
       ExclusiveLock hold(m_connectionLock);
       if (!m_connection) {
@@ -60,8 +59,7 @@ STDMETHODIMP CKelvane::Init(BSTR url) {
 HRESULT CKelvane::Reconnect(const ComPtr<Connection>& current, BSTR url,
                             const wchar_t* controller) {
   if (std::wcscmp(controller, current->ControllerName()) != 0) {
-    return RecordError(E_INVALIDARG, SourceFileName(kKelvaneImplPath), 57,
-                       L"Can't reinit to new controller");
+    return RecordError(E_INVALIDARG, ImplFile(), 57, L"Can't reinit to new controller");
   }
   if (url == current->Url()) return S_OK;  // the very string stored
   // The same components with the new URL; the bound domain object stays the
@@ -137,10 +135,9 @@ HRESULT CKelvane::MakeParts(BSTR url, BSTR controller, ConnectionParts* made,
 HRESULT CKelvane::BindDomainObject(BSTR url, ComPtr<ITavDomainObject>* bound) {
   CSmartStruct<TavOutParams> out;  // its data is cleared on every return
   ComPtr<ITavUrlBinder> binder;    // released once, on every path
-  HRESULT hr = CoCreateInstance(CLSID_TavUrlBinder, nullptr, kAnyServer, IID_ITavUrlBinder,
-                                binder.ReceiveVoid());
-  if (FAILED(hr)) return hr;
-  hr = binder->BindUrl(0, &out, url, IID_ITavDomainObject, bound->ReceiveVoid());
+  RETURN_IF_FAILED(CoCreateInstance(CLSID_TavUrlBinder, nullptr, kAnyServer, IID_ITavUrlBinder,
+                                    binder.ReceiveVoid()));
+  HRESULT hr = binder->BindUrl(0, &out, url, IID_ITavDomainObject, bound->ReceiveVoid());
   if (FAILED(hr)) {
     // A failing binder gave nothing out: whatever it wrote is not ours.
     bound->Detach();

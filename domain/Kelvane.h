@@ -11,6 +11,7 @@
 #include "com/ComPtr.h"
 #include "com/SrwLock.h"
 #include "domain/Connection.h"
+#include "domain/SourceLocation.h"
 #include "helperbase/TavHelperBase.h"
 #include "kelvane.h"
 
@@ -51,6 +52,9 @@ class CKelvane : public CComObjectRootEx<CComMultiThreadModel>,
   STDMETHOD(Unsubscribe)(TavInParams* prin, unsigned long dw) override;
 
  private:
+  // The file that every trace entry of this component names.
+  static const char* ImplFile() { return SourceFileName(kKelvaneImplPath); }
+
   // Builds a whole new connection for `url`, recording each failure.
   HRESULT Connect(BSTR url, const wchar_t* controller, ComPtr<Connection>* made);
   // Makes the three components into locals and hands them to `made` only

@@ -7,7 +7,6 @@
 #include "com/ScopedBstr.h"
 #include "domain/DebuggerOutput.h"
 #include "domain/Kelvane.h"
-#include "domain/SourceLocation.h"
 #include "helperbase/SmartStruct.h"
 
 bool CallbackIdentityMatches(const TavInParams* rip) {
@@ -18,7 +17,7 @@ bool CallbackIdentityMatches(const TavInParams* rip) {
 HRESULT CKelvane::ReportFailure(const FailureSite& site, HRESULT hr) {
   switch (site.kind) {
     case FailureSite::Kind::kTrace:
-      return RecordError(hr, SourceFileName(kKelvaneImplPath), site.line, site.message);
+      return RecordError(hr, ImplFile(), site.line, site.message);
     case FailureSite::Kind::kDebugger:
       WriteDebuggerError(site.message);
       return hr;
@@ -58,8 +57,7 @@ HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, Reques
 
   if (FAILED(sent)) {
     if (shape.sendFailed.kind == FailureSite::Kind::kTrace) {
-      RecordCommandError(connection->Target(shape.target), SourceFileName(kKelvaneImplPath),
-                         shape.sendFailed.line);
+      RecordCommandError(connection->Target(shape.target), ImplFile(), shape.sendFailed.line);
     } else {
       ReportFailure(shape.sendFailed, sent);
     }
@@ -73,10 +71,10 @@ HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, Reques
     const HRESULT unpacked = steps.Unpack(*this, out.data);
     if (FAILED(unpacked)) {
       if (shape.unpackFailed.kind == FailureSite::Kind::kTrace)
-        AppendErrorLocation(SourceFileName(kKelvaneImplPath), shape.unpackFailed.line);
+        AppendErrorLocation(ImplFile(), shape.unpackFailed.line);
       return unpacked;
     }
   }
   if (shape.resultFailed.kind != FailureSite::Kind::kTrace) return out.status;
-  return RecordResultError(out, SourceFileName(kKelvaneImplPath), shape.resultFailed.line);
+  return RecordResultError(out, ImplFile(), shape.resultFailed.line);
 }

@@ -7,7 +7,6 @@
 
 #include "domain/Kelvane.h"
 #include "domain/RequestFrame.h"
-#include "domain/SourceLocation.h"
 #include "enumerator/TypeNameEnum.h"
 
 namespace {
@@ -106,13 +105,13 @@ STDMETHODIMP CKelvane::GetAllTypeNames(TavInParams* rip, TavRetrievalParams* pRe
 
 STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
                                        IEnumTypeNames** ppTypeNames) {
-  const char* file = SourceFileName(kKelvaneImplPath);
-  if (!pRetPar || !ppTypeNames) return RecordError(E_POINTER, file, 133, L"");
+  if (!pRetPar || !ppTypeNames) return RecordError(E_POINTER, ImplFile(), 133, L"");
   *ppTypeNames = nullptr;
   if (!m_initialized)
-    return RecordError(E_ABORT, file, 139, L"UnpackTypeNames. Helper used before initialized");
+    return RecordError(E_ABORT, ImplFile(), 139,
+                       L"UnpackTypeNames. Helper used before initialized");
   if (var.vt != VT_BSTR || !var.bstrVal)
-    return RecordError(E_FAIL, file, 144, L"UnpackTypeNames. Empty VARIANT");
+    return RecordError(E_FAIL, ImplFile(), 144, L"UnpackTypeNames. Empty VARIANT");
 
   // The caller's string is only read: each name is copied out by its length.
   const wchar_t* list = var.bstrVal;
@@ -121,13 +120,13 @@ STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
   TypeNameEnumObject* created = nullptr;
   HRESULT hr = TypeNameEnumObject::CreateInstance(&created);
   if (hr != S_OK || !created) {
-    return RecordError(hr != S_OK ? CreationFailure(hr) : E_UNEXPECTED, file, 165,
+    return RecordError(hr != S_OK ? CreationFailure(hr) : E_UNEXPECTED, ImplFile(), 165,
                        L"Can't create enum object!");
   }
   std::unique_ptr<TypeNameEnumObject> object(created);  // not counted yet: deleted directly
 
   NameArray names(count);
-  if (!names.Allocated()) return RecordError(E_OUTOFMEMORY, file, 173, L"");
+  if (!names.Allocated()) return RecordError(E_OUTOFMEMORY, ImplFile(), 173, L"");
   // The list ends at its first null on this pass too: a caller whose string
   // changes under the call gets fewer names, never text from beyond its end.
   for (ULONG i = 0; i < count; ++i) {
@@ -135,7 +134,7 @@ STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
     while (*end != kNameEnd && *end != L'\0') ++end;
     if (*end == L'\0') break;
     if (!names.Add(list, static_cast<UINT>(end - list)))
-      return RecordError(E_OUTOFMEMORY, file, 184, L"");
+      return RecordError(E_OUTOFMEMORY, ImplFile(), 184, L"");
     list = end + 1;
   }
 

@@ -1,5 +1,6 @@
 #include "simulator/Command.h"
 
+#include "com/ReturnIfFailed.h"
 #include "simulator/DomainStore.h"
 #include "simulator/DomainUrl.h"
 #include "simulator/Failure.h"
@@ -44,8 +45,7 @@ HRESULT ParseCommand(const Controller& controller, const wchar_t* verb, const wc
                      const wchar_t* attribute, const wchar_t* argument, Command* out,
                      ScopedBstr* error) {
   WideText urlController;
-  HRESULT hr = ParseDomainUrl(url, &urlController, &out->domain, error);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(ParseDomainUrl(url, &urlController, &out->domain, error));
   if (wcscmp(urlController.Get(), controller.Name()) != 0) {
     return Fail(error, E_INVALIDARG,
                 {L"URL \"", url, L"\" names controller \"", urlController.Get(),

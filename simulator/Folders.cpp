@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "com/ModulePath.h"
+#include "com/ReturnIfFailed.h"
 #include "simulator/Failure.h"
 
 namespace {
@@ -41,8 +42,7 @@ HRESULT ModuleFolder(WideText* out) {
     return LastErrorResult();
   }
   ModulePath path;
-  const HRESULT hr = path.Read(module);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(path.Read(module));
   const wchar_t* name = path.Get();
   size_t length = std::wcslen(name);
   while (length && !IsSeparator(name[length - 1])) --length;
