@@ -30,6 +30,7 @@ HRESULT CKelvane::ReportFailure(const FailureSite& site, HRESULT hr) {
 HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, RequestSteps& steps) {
   CSmartStruct<TavOutParams> out;  // cleared on every return
 
+  // A callback that may not be an ITavCallback is never called.
   if (!CallbackIdentityMatches(rip)) return ReportFailure(shape.identityMismatch, E_INVALIDARG);
 
   CheckResult check = steps.CheckBeforeInit();
@@ -41,6 +42,7 @@ HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, Reques
   check = steps.CheckAfterInit();
   if (FAILED(check.hr)) return CompleteRequest(rip, ReportFailure(check.site, check.hr));
 
+  const ResolvedTarget target = connection->Target(shape.target);
   HRESULT sent;
   {
     // Each request has texts of its own, gone as soon as the send returns.
@@ -52,12 +54,12 @@ HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, Reques
                                    : SilentSite();
       return CompleteRequest(rip, ReportFailure(site, E_OUTOFMEMORY));
     }
-    sent = connection->Send(shape.target, rip, &out, verb.Get(), attribute.Get(), argument.Get());
+    sent = connection->Send(target, rip, &out, verb.Get(), attribute.Get(), argument.Get());
   }
 
   if (FAILED(sent)) {
     if (shape.sendFailed.kind == FailureSite::Kind::kTrace) {
-      RecordCommandError(connection->Target(shape.target), ImplFile(), shape.sendFailed.line);
+      RecordCommandError(target.object, ImplFile(), shape.sendFailed.line);
     } else {
       ReportFailure(shape.sendFailed, sent);
     }
