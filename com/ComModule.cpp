@@ -14,7 +14,8 @@
 CComModule _Module;
 
 HRESULT CComModule::Init(ComClassEntry* entries, size_t count, HINSTANCE instance,
-                         const GUID* libid) {
+                         const GUID* libid, bool hasTypeLib) {
+  m_hasTypeLib = hasTypeLib;
   m_entries = entries;
   m_entryCount = count;
   m_instance = instance;
@@ -75,7 +76,7 @@ HRESULT CComModule::RegisterServer() {
     RETURN_IF_FAILED(RegisterImplementedCategories(*entry.clsid, entry.implementedCategories,
                                                    entry.implementedCategoryCount, true));
   }
-  return RegisterModuleTypeLib(m_instance, m_perUser);
+  return m_hasTypeLib ? RegisterModuleTypeLib(m_instance, m_perUser) : S_OK;
 }
 
 HRESULT CComModule::UnregisterServer() {
@@ -85,7 +86,7 @@ HRESULT CComModule::UnregisterServer() {
                                                    entry.implementedCategoryCount, false));
     RETURN_IF_FAILED(entry.updateRegistry ? entry.updateRegistry(false) : S_OK);
   }
-  return UnregisterModuleTypeLib(m_instance, m_perUser);
+  return m_hasTypeLib ? UnregisterModuleTypeLib(m_instance, m_perUser) : S_OK;
 }
 
 HRESULT CComModule::UpdateRegistryFromResource(UINT id, bool doRegister,
