@@ -2,6 +2,7 @@
 
 #include <comcat.h>
 
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -29,8 +30,7 @@ HRESULT NameCategories(ICatRegister* manager, const ComCategory* categories, ULO
   for (ULONG i = 0; i < count; ++i) {
     infos[i].catid = *categories[i].id;
     infos[i].lcid = kDescriptionLocale;
-    lstrcpynW(infos[i].szDescription, categories[i].description,
-              sizeof(infos[i].szDescription) / sizeof(infos[i].szDescription[0]));
+    lstrcpynW(infos[i].szDescription, categories[i].description, std::size(infos[i].szDescription));
   }
   return manager->RegisterCategories(count, infos.get());
 }

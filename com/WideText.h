@@ -4,12 +4,13 @@
 // it failed, so a caller may build a whole text and check once at the end.
 // Header-only, so that every module and program can use it without linking
 // more than it already does.
-#include <windows.h>
 #include <oleauto.h>
+#include <windows.h>
 
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <new>
 
 #include "com/ScopedBstr.h"
@@ -33,12 +34,12 @@ class WideText {
   WideText& Append(wchar_t c) { return Append(&c, 1); }
   WideText& AppendDecimal(unsigned long value) {
     wchar_t digits[12];
-    size_t first = sizeof(digits) / sizeof(digits[0]);
+    size_t first = std::size(digits);
     do {
       digits[--first] = static_cast<wchar_t>(L'0' + value % 10);
       value /= 10;
     } while (value);
-    return Append(digits + first, sizeof(digits) / sizeof(digits[0]) - first);
+    return Append(digits + first, std::size(digits) - first);
   }
   // Four upper-case hex digits, as in U+00E9.
   WideText& AppendHex4(unsigned value) {

@@ -28,12 +28,12 @@ constexpr RequestShape kGetAllTypeNames = {
 class TypeNamesSteps final : public RequestSteps {
  public:
   TypeNamesSteps(TavRetrievalParams* pRetPar, IEnumTypeNames** ppTypeNames)
-      : pRetPar_(pRetPar), ppTypeNames_(ppTypeNames) {}
+      : m_pRetPar(pRetPar), m_ppTypeNames(ppTypeNames) {}
 
   CheckResult CheckAfterInit() override {
-    if (!ppTypeNames_ || !pRetPar_) return Refused(E_POINTER, TraceSite(235));
-    *ppTypeNames_ = nullptr;
-    if (pRetPar_->noOfElts != kRetrieveAll) {
+    if (!m_ppTypeNames || !m_pRetPar) return Refused(E_POINTER, TraceSite(235));
+    *m_ppTypeNames = nullptr;
+    if (m_pRetPar->noOfElts != kRetrieveAll) {
       return Refused(E_INVALIDARG,
                      TraceSite(243,
                                L"GetAllTypeNames - Only the RetrieveAll retrieval mode is "
@@ -42,12 +42,12 @@ class TypeNamesSteps final : public RequestSteps {
     return Passed();
   }
   HRESULT Unpack(IKelvane& self, const VARIANT& data) override {
-    return self.UnpackTypeNames(data, pRetPar_, ppTypeNames_);
+    return self.UnpackTypeNames(data, m_pRetPar, m_ppTypeNames);
   }
 
  private:
-  TavRetrievalParams* pRetPar_;
-  IEnumTypeNames** ppTypeNames_;
+  TavRetrievalParams* m_pRetPar;
+  IEnumTypeNames** m_ppTypeNames;
 };
 
 constexpr wchar_t kNameEnd = L'\t';
@@ -66,33 +66,34 @@ ULONG CountNames(const wchar_t* list) {
 class NameArray {
  public:
   explicit NameArray(ULONG capacity)
-      : items_(capacity <= SIZE_MAX / sizeof(BSTR) ? new (std::nothrow) BSTR[capacity] : nullptr) {}
+      : m_items(capacity <= SIZE_MAX / sizeof(BSTR) ? new (std::nothrow) BSTR[capacity] : nullptr) {
+  }
   ~NameArray() {
-    for (ULONG i = 0; i < made_; ++i) SysFreeString(items_[i]);
-    delete[] items_;
+    for (ULONG i = 0; i < m_made; ++i) SysFreeString(m_items[i]);
+    delete[] m_items;
   }
   NameArray(const NameArray&) = delete;
   NameArray& operator=(const NameArray&) = delete;
 
-  bool Allocated() const { return items_ != nullptr; }
+  bool Allocated() const { return m_items != nullptr; }
   bool Add(const wchar_t* text, UINT length) {
     BSTR name = SysAllocStringLen(text, length);
     if (!name) return false;
-    items_[made_++] = name;
+    m_items[m_made++] = name;
     return true;
   }
-  ULONG Count() const { return made_; }
-  BSTR* First() const { return items_; }
-  BSTR* AfterLast() const { return items_ + made_; }
+  ULONG Count() const { return m_made; }
+  BSTR* First() const { return m_items; }
+  BSTR* AfterLast() const { return m_items + m_made; }
   // The array and the names are no longer ours to free.
   void HandOver() {
-    items_ = nullptr;
-    made_ = 0;
+    m_items = nullptr;
+    m_made = 0;
   }
 
  private:
-  BSTR* items_;
-  ULONG made_ = 0;
+  BSTR* m_items;
+  ULONG m_made = 0;
 };
 
 }  // namespace
