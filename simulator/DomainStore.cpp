@@ -1,5 +1,6 @@
 #include "simulator/DomainStore.h"
 
+#include "com/FileAttributes.h"
 #include "com/ReturnIfFailed.h"
 #include "com/WideText.h"
 #include "simulator/Failure.h"
