@@ -309,8 +309,6 @@ class ScriptRunner {
 HRESULT RunRegistryScript(const wchar_t* script, const RegistryReplacement* replacements,
                           size_t replacementCount, bool doRegister) {
   if (!script) return E_POINTER;
-  HRESULT hr =
-      ScriptRunner(script, replacements, replacementCount, false, doRegister).Run();
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(ScriptRunner(script, replacements, replacementCount, false, doRegister).Run());
   return ScriptRunner(script, replacements, replacementCount, true, doRegister).Run();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "com/ReturnIfFailed.h"
 #include "domain/Kelvane.h"
 #include "domain/RequestFrame.h"
 #include "enumerator/TypeNameEnum.h"
@@ -119,7 +120,7 @@ STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
   const ULONG count = CountNames(list);
 
   TypeNameEnumObject* created = nullptr;
-  HRESULT hr = TypeNameEnumObject::CreateInstance(&created);
+  const HRESULT hr = TypeNameEnumObject::CreateInstance(&created);
   if (hr != S_OK || !created) {
     return RecordError(hr != S_OK ? CreationFailure(hr) : E_UNEXPECTED, ImplFile(), 165,
                        L"Can't create enum object!");
@@ -142,8 +143,9 @@ STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
   const ULONG made = names.Count();
   object->InitItems(names.First(), names.AfterLast(), nullptr, kTavEnumTakeOwnership);
   names.HandOver();
-  hr = object->QueryInterface(IID_IEnumTypeNames, reinterpret_cast<void**>(ppTypeNames));
-  if (FAILED(hr)) return hr;  // the object goes, and the names with it
+  // On a failure the object goes, and the names with it.
+  RETURN_IF_FAILED(
+      object->QueryInterface(IID_IEnumTypeNames, reinterpret_cast<void**>(ppTypeNames)));
   object.release();           // the client's reference is now the only one
 
   pRetPar->mark = made;

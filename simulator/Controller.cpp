@@ -37,9 +37,8 @@ HRESULT Controller::Open(const wchar_t* name, ComPtr<Controller>* out, ScopedBst
   if (!controller) return E_OUTOFMEMORY;
   ComPtr<Controller> held(controller);
   controller->m_name.Append(name);
-  HRESULT hr = ::DataFolder(&controller->m_data, error);
-  if (SUCCEEDED(hr)) hr = ::StorageFolder(&controller->m_storageRoot, error);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(::DataFolder(&controller->m_data, error));
+  RETURN_IF_FAILED(::StorageFolder(&controller->m_storageRoot, error));
   controller->m_shipped.Append(controller->m_data.Get());
   AppendPathPart(&controller->m_shipped, name);
   controller->m_storage.Append(controller->m_storageRoot.Get());
