@@ -80,12 +80,12 @@ void DeleteOnClose(HANDLE file) {
 HRESULT ReadWholeFile(const wchar_t* path, size_t limit, Bytes* out) {
   // Readers let a writer rename over the file, and a reset delete it, meanwhile.
   ScopedHandle file;
-  const HRESULT hr = RetryWhileBusy([&]() -> HRESULT {
+  auto open = [&]() -> HRESULT {
     file.Reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return file.Valid() ? S_OK : LastErrorResult();
-  });
-  if (FAILED(hr)) return hr;
+  };
+  RETURN_IF_FAILED(RetryWhileBusy(open));
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.Get(), &size)) return LastErrorResult();
   if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > limit) {
