@@ -6,6 +6,7 @@
 
 #include "cli/Output.h"
 #include "cli/SaveAsNames.h"
+#include "com/FileAttributes.h"
 #include "kelvane.h"
 
 namespace {
@@ -22,16 +23,6 @@ void Hint(std::initializer_list<const wchar_t*> pieces) {
 bool IsNotRegistered(HRESULT hr) {
   return hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING || hr == CO_E_DLLNOTFOUND ||
          hr == HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-}
-
-bool IsFolder(const wchar_t* path) {
-  const DWORD attributes = GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFile(const wchar_t* path) {
-  const DWORD attributes = GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Cuts `path` after its last separator, keeping the separator.

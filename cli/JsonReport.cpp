@@ -1,89 +1,65 @@
 #include "cli/JsonReport.h"
 
 #include <cwchar>
-#include <new>
+#include <iterator>
 
 #include "cli/Client.h"
 #include "cli/HresultNames.h"
 #include "cli/Output.h"
+#include "com/WideText.h"
 
 namespace {
 
-// A growing wide text whose first failed allocation poisons it, so that the
-// many appends need no checks of their own.
-class JsonText {
- public:
-  ~JsonText() { delete[] m_data; }
-  bool Ok() const { return m_ok; }
-  const wchar_t* Get() const { return m_data; }
-  size_t Length() const { return m_length; }
-  void Clear() {
-    m_length = 0;
-    m_ok = true;
-    if (m_data) m_data[0] = L'\0';
+// The two-character escape JSON has for `c`, or null when it has none.
+const wchar_t* ShortEscape(wchar_t c) {
+  switch (c) {
+    case L'"':
+      return L"\\\"";
+    case L'\\':
+      return L"\\\\";
+    case L'\b':
+      return L"\\b";
+    case L'\f':
+      return L"\\f";
+    case L'\n':
+      return L"\\n";
+    case L'\r':
+      return L"\\r";
+    case L'\t':
+      return L"\\t";
+    default:
+      return nullptr;
   }
+}
 
-  void Raw(const wchar_t* text) { Raw(text, wcslen(text)); }
-  void Raw(const wchar_t* text, size_t length) {
-    if (!Reserve(length)) return;
-    wmemcpy(m_data + m_length, text, length);
-    m_length += length;
-    m_data[m_length] = L'\0';
-  }
-  // A JSON string, or null for a null text.
-  void String(const wchar_t* text) {
-    if (!text) return Raw(L"null");
-    Raw(L"\"");
-    for (; *text; ++text) Character(*text);
-    Raw(L"\"");
-  }
-  void Number(long value) {
-    wchar_t digits[16];
-    swprintf(digits, sizeof(digits) / sizeof(digits[0]), L"%ld", value);
-    Raw(digits);
-  }
-
- private:
-  void Character(wchar_t c) {
-    switch (c) {
-      case L'"': return Raw(L"\\\"");
-      case L'\\': return Raw(L"\\\\");
-      case L'\b': return Raw(L"\\b");
-      case L'\f': return Raw(L"\\f");
-      case L'\n': return Raw(L"\\n");
-      case L'\r': return Raw(L"\\r");
-      case L'\t': return Raw(L"\\t");
-      default: break;
-    }
-    if (c >= 0x20 && c < 0x7F) return Raw(&c, 1);
+void AppendJsonCharacter(WideText& out, wchar_t c) {
+  if (const wchar_t* escape = ShortEscape(c)) {
+    out.Append(escape);
+  } else if (c >= 0x20 && c < 0x7F) {
+    out.Append(c);
+  } else {
     wchar_t escape[8];
-    swprintf(escape, sizeof(escape) / sizeof(escape[0]), L"\\u%04x", static_cast<unsigned>(c));
-    Raw(escape);
+    swprintf(escape, std::size(escape), L"\\u%04x", static_cast<unsigned>(c));
+    out.Append(escape);
   }
-  // Room for `more` characters and a null; capacity doubles, so a long list
-  // of names costs linear time.
-  bool Reserve(size_t more) {
-    if (!m_ok) return false;
-    if (m_length + more < m_capacity) return true;
-    size_t capacity = m_capacity ? m_capacity : 256;
-    while (m_length + more >= capacity) capacity *= 2;
-    wchar_t* grown = new (std::nothrow) wchar_t[capacity];
-    if (!grown) {
-      m_ok = false;
-      return false;
-    }
-    if (m_length) wmemcpy(grown, m_data, m_length);
-    delete[] m_data;
-    m_data = grown;
-    m_capacity = capacity;
-    return true;
-  }
+}
 
-  wchar_t* m_data = nullptr;
-  size_t m_length = 0;
-  size_t m_capacity = 0;
-  bool m_ok = true;
-};
+// A JSON string, or null for a null text.
+void AppendJsonString(WideText& out, const wchar_t* text) {
+  if (!text) {
+    out.Append(L"null");
+    return;
+  }
+  out.Append(L'"');
+  for (; *text; ++text) AppendJsonCharacter(out, *text);
+  out.Append(L'"');
+}
+
+void AppendJsonNumber(WideText& out, long value) {
+  wchar_t digits[16];
+  swprintf(digits, std::size(digits), L"%ld", value);
+  out.Append(digits);
+}
 
 // One request per run of the program: its document lives here.
 struct Report {
@@ -92,9 +68,9 @@ struct Report {
   JsonAnswer answer = JsonAnswer::None;
   long count = 0;
   long names = 0;
-  JsonText head;     // {"command":...,"url":...
-  JsonText list;     // the names, comma-separated
-  JsonText failure;  // the "error" object
+  WideText head;     // {"command":...,"url":...
+  WideText list;     // the names, comma-separated
+  WideText failure;  // the "error" object
 } g_report;
 
 }  // namespace
@@ -105,24 +81,24 @@ void JsonBegin(const wchar_t* command, const wchar_t* url, const wchar_t* file, 
   g_report.answer = answer;
   g_report.count = 0;
   g_report.names = 0;
-  g_report.head.Clear();
-  g_report.list.Clear();
-  g_report.failure.Clear();
-  g_report.head.Raw(L"{\"command\":");
-  g_report.head.String(command);
-  g_report.head.Raw(L",\"url\":");
-  g_report.head.String(url);
+  g_report.head.Restart();
+  g_report.list.Restart();
+  g_report.failure.Restart();
+  g_report.head.Append(L"{\"command\":");
+  AppendJsonString(g_report.head, command);
+  g_report.head.Append(L",\"url\":");
+  AppendJsonString(g_report.head, url);
   if (file) {
-    g_report.head.Raw(L",\"file\":");
-    g_report.head.String(file);
+    g_report.head.Append(L",\"file\":");
+    AppendJsonString(g_report.head, file);
   }
 }
 
 bool JsonActive() { return g_report.active; }
 
 void JsonAddName(const wchar_t* name) {
-  if (g_report.names++) g_report.list.Raw(L",");
-  g_report.list.String(name ? name : L"");
+  if (g_report.names++) g_report.list.Append(L",");
+  AppendJsonString(g_report.list, name ? name : L"");
 }
 
 void JsonSetCount(long count) { g_report.count = count; }
@@ -132,38 +108,38 @@ void JsonSetFailure(const wchar_t* operation, HRESULT hr, const wchar_t* trace) 
   g_report.failed = true;
   // "0x80070057 E_INVALIDARG": the number, a blank, the name.
   wchar_t described[128];
-  DescribeHresult(hr, described, sizeof(described) / sizeof(described[0]));
+  DescribeHresult(hr, described, std::size(described));
   wchar_t* name = wcschr(described, L' ');
   if (name) *name++ = L'\0';
   if (name && wcscmp(name, L"(no name)") == 0) name = nullptr;
-  JsonText& f = g_report.failure;
-  f.Raw(L"{\"operation\":");
-  f.String(operation);
-  f.Raw(L",\"hresult\":");
-  f.String(described);
-  f.Raw(L",\"name\":");
-  f.String(name);
-  f.Raw(L",\"trace\":");
-  f.String(trace);
-  f.Raw(L"}");
+  WideText& f = g_report.failure;
+  f.Append(L"{\"operation\":");
+  AppendJsonString(f, operation);
+  f.Append(L",\"hresult\":");
+  AppendJsonString(f, described);
+  f.Append(L",\"name\":");
+  AppendJsonString(f, name);
+  f.Append(L",\"trace\":");
+  AppendJsonString(f, trace);
+  f.Append(L"}");
 }
 
 int JsonEnd(int exitStatus) {
-  JsonText& doc = g_report.head;
+  WideText& doc = g_report.head;
   if (g_report.failed) {
-    doc.Raw(L",\"error\":");
-    doc.Raw(g_report.failure.Get(), g_report.failure.Length());
+    doc.Append(L",\"error\":");
+    doc.Append(g_report.failure.Get(), g_report.failure.Length());
   } else if (g_report.answer == JsonAnswer::Count) {
-    doc.Raw(L",\"count\":");
-    doc.Number(g_report.count);
+    doc.Append(L",\"count\":");
+    AppendJsonNumber(doc, g_report.count);
   } else if (g_report.answer == JsonAnswer::Names) {
-    doc.Raw(L",\"count\":");
-    doc.Number(g_report.names);
-    doc.Raw(L",\"names\":[");
-    if (g_report.names) doc.Raw(g_report.list.Get(), g_report.list.Length());
-    doc.Raw(L"]");
+    doc.Append(L",\"count\":");
+    AppendJsonNumber(doc, g_report.names);
+    doc.Append(L",\"names\":[");
+    if (g_report.names) doc.Append(g_report.list.Get(), g_report.list.Length());
+    doc.Append(L"]");
   }
-  doc.Raw(L"}\n");
+  doc.Append(L"}\n");
   if (!doc.Ok() || !g_report.list.Ok() || !g_report.failure.Ok()) {
     WriteLine(Stream::Err, L"kelvane: out of memory for the JSON document");
     return kExitFailed;
@@ -175,14 +151,14 @@ int JsonEnd(int exitStatus) {
 
 int JsonUsageError(const wchar_t* command, const wchar_t* url, const wchar_t* problem,
                    const wchar_t* subject) {
-  JsonText message;
-  message.Raw(problem);
-  message.Raw(subject);
+  WideText message;
+  message.Append(problem);
+  message.Append(subject);
   JsonBegin(command, url, nullptr, JsonAnswer::None);
-  JsonText& f = g_report.failure;
+  WideText& f = g_report.failure;
   g_report.failed = true;
-  f.Raw(L"{\"operation\":\"command line\",\"message\":");
-  f.String(message.Ok() ? message.Get() : nullptr);
-  f.Raw(L"}");
+  f.Append(L"{\"operation\":\"command line\",\"message\":");
+  AppendJsonString(f, message.Ok() ? message.Get() : nullptr);
+  f.Append(L"}");
   return JsonEnd(kExitUsage);
 }

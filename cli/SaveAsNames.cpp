@@ -1,6 +1,7 @@
 #include "cli/SaveAsNames.h"
 
 #include <cwchar>
+#include <iterator>
 
 namespace {
 
@@ -19,7 +20,7 @@ bool IsDeviceName(const wchar_t* name) {
   while (name[base] && name[base] != L'.') ++base;
   while (base && name[base - 1] == L' ') --base;
   wchar_t upper[8] = {};
-  if (base >= sizeof(upper) / sizeof(upper[0])) return false;
+  if (base >= std::size(upper)) return false;
   for (size_t i = 0; i < base; ++i) upper[i] = AsciiUpper(name[i]);
   static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$",
                                             L"CLOCK$"};

@@ -18,7 +18,6 @@ class CComContainedObject : public Base {
   STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
     return this->OuterQueryInterface(iid, ppv);
   }
-  IUnknown* GetControllingUnknown() { return this->m_pOuterUnknown; }
 };
 
 template <class Contained>
@@ -64,9 +63,6 @@ class CComAggObject : public IUnknown {
     *pp = p;
     return S_OK;
   }
-
-  CComContainedObject<Contained>& ContainedObject() { return m_contained; }
-  LONG RefCountForTesting() const { return m_dwRef; }
 
  private:
   volatile LONG m_dwRef = 0;

@@ -2,10 +2,12 @@
 
 #include <comcat.h>
 
+#include <iterator>
 #include <memory>
 #include <new>
 
 #include "com/ComPtr.h"
+#include "com/ReturnIfFailed.h"
 #include "com/ScopedRegKey.h"
 
 namespace {
@@ -28,8 +30,7 @@ HRESULT NameCategories(ICatRegister* manager, const ComCategory* categories, ULO
   for (ULONG i = 0; i < count; ++i) {
     infos[i].catid = *categories[i].id;
     infos[i].lcid = kDescriptionLocale;
-    lstrcpynW(infos[i].szDescription, categories[i].description,
-              sizeof(infos[i].szDescription) / sizeof(infos[i].szDescription[0]));
+    lstrcpynW(infos[i].szDescription, categories[i].description, std::size(infos[i].szDescription));
   }
   return manager->RegisterCategories(count, infos.get());
 }
@@ -43,14 +44,12 @@ HRESULT RegisterImplementedCategories(REFCLSID clsid, const ComCategory* categor
   // a half-registered server could then never be unregistered.
   if (!doRegister && ImplementedCategoriesPresence(clsid) == S_FALSE) return S_OK;
   ComPtr<ICatRegister> manager;
-  HRESULT hr = CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_ICatRegister, manager.ReceiveVoid());
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_ICatRegister, manager.ReceiveVoid()));
   std::unique_ptr<CATID[]> ids(new (std::nothrow) CATID[count]);
   if (!ids) return E_OUTOFMEMORY;
   for (ULONG i = 0; i < count; ++i) ids[i] = *categories[i].id;
   if (!doRegister) return manager->UnRegisterClassImplCategories(clsid, count, ids.get());
-  hr = NameCategories(manager.Get(), categories, count);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(NameCategories(manager.Get(), categories, count));
   return manager->RegisterClassImplCategories(clsid, count, ids.get());
 }

@@ -8,7 +8,6 @@
 template <class T, const CLSID* pclsid>
 class CComCoClass {
  public:
-  static const CLSID& GetObjectCLSID() { return *pclsid; }
   // The class's start and stop hook in the class table; nothing to do by default.
   static void ObjectMain(bool /*starting*/) {}
 

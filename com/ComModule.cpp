@@ -8,11 +8,14 @@
 #include "com/ComPtr.h"
 #include "com/ComTypeLib.h"
 #include "com/ModulePath.h"
+#include "com/ReturnIfFailed.h"
+#include "com/WideText.h"
 
 CComModule _Module;
 
 HRESULT CComModule::Init(ComClassEntry* entries, size_t count, HINSTANCE instance,
-                         const GUID* libid) {
+                         const GUID* libid, bool hasTypeLib) {
+  m_hasTypeLib = hasTypeLib;
   m_entries = entries;
   m_entryCount = count;
   m_instance = instance;
@@ -69,25 +72,21 @@ HRESULT CComModule::GetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
 HRESULT CComModule::RegisterServer() {
   for (size_t i = 0; i < m_entryCount; ++i) {
     const ComClassEntry& entry = m_entries[i];
-    HRESULT hr = entry.updateRegistry ? entry.updateRegistry(true) : S_OK;
-    if (FAILED(hr)) return hr;
-    hr = RegisterImplementedCategories(*entry.clsid, entry.implementedCategories,
-                                       entry.implementedCategoryCount, true);
-    if (FAILED(hr)) return hr;
+    RETURN_IF_FAILED(entry.updateRegistry ? entry.updateRegistry(true) : S_OK);
+    RETURN_IF_FAILED(RegisterImplementedCategories(*entry.clsid, entry.implementedCategories,
+                                                   entry.implementedCategoryCount, true));
   }
-  return RegisterModuleTypeLib(m_instance, m_perUser);
+  return m_hasTypeLib ? RegisterModuleTypeLib(m_instance, m_perUser) : S_OK;
 }
 
 HRESULT CComModule::UnregisterServer() {
   for (size_t i = 0; i < m_entryCount; ++i) {
     const ComClassEntry& entry = m_entries[i];
-    HRESULT hr = RegisterImplementedCategories(*entry.clsid, entry.implementedCategories,
-                                               entry.implementedCategoryCount, false);
-    if (FAILED(hr)) return hr;
-    hr = entry.updateRegistry ? entry.updateRegistry(false) : S_OK;
-    if (FAILED(hr)) return hr;
+    RETURN_IF_FAILED(RegisterImplementedCategories(*entry.clsid, entry.implementedCategories,
+                                                   entry.implementedCategoryCount, false));
+    RETURN_IF_FAILED(entry.updateRegistry ? entry.updateRegistry(false) : S_OK);
   }
-  return UnregisterModuleTypeLib(m_instance, m_perUser);
+  return m_hasTypeLib ? UnregisterModuleTypeLib(m_instance, m_perUser) : S_OK;
 }
 
 HRESULT CComModule::UpdateRegistryFromResource(UINT id, bool doRegister,
@@ -106,18 +105,17 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT id, bool doRegister,
 
   const int length = MultiByteToWideChar(CP_UTF8, 0, bytes, size, nullptr, 0);
   if (size > 0 && length == 0) return HRESULT_FROM_WIN32(GetLastError());
-  std::unique_ptr<wchar_t[]> script(new (std::nothrow) wchar_t[length + 1]);
-  if (!script) return E_OUTOFMEMORY;
-  MultiByteToWideChar(CP_UTF8, 0, bytes, size, script.get(), length);
-  script[length] = L'\0';
+  WideText script;
+  if (!script.Reserve(static_cast<size_t>(length))) return E_OUTOFMEMORY;
+  MultiByteToWideChar(CP_UTF8, 0, bytes, size, script.Data(), length);
+  script.SetLength(static_cast<size_t>(length));
 
   ModulePath path;
-  HRESULT hr = path.Read(m_instance);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(path.Read(m_instance));
   std::unique_ptr<RegistryReplacement[]> replacements(
       new (std::nothrow) RegistryReplacement[extraCount + 1]);
   if (!replacements) return E_OUTOFMEMORY;
   replacements[0] = {L"MODULE", path.Get()};
   for (size_t i = 0; i < extraCount; ++i) replacements[i + 1] = extra[i];
-  return RunRegistryScript(script.get(), replacements.get(), extraCount + 1, doRegister);
+  return RunRegistryScript(script.Get(), replacements.get(), extraCount + 1, doRegister);
 }

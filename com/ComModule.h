@@ -27,11 +27,14 @@ class CComModule {
   // Start-up: keeps the class table, the module handle and the type
   // library's identifier, makes the class-table lock and calls each entry's
   // start hook. E_OUTOFMEMORY when the lock cannot be made; class objects
-  // then cannot be made either (GetClassObject says E_OUTOFMEMORY).
-  HRESULT Init(ComClassEntry* entries, size_t count, HINSTANCE instance, const GUID* libid);
+  // then cannot be made either (GetClassObject says E_OUTOFMEMORY). A module
+  // without a type library (`hasTypeLib` false) registers none.
+  HRESULT Init(ComClassEntry* entries, size_t count, HINSTANCE instance, const GUID* libid,
+               bool hasTypeLib = true);
   template <size_t N>
-  HRESULT Init(ComClassEntry (&entries)[N], HINSTANCE instance, const GUID* libid) {
-    return Init(entries, N, instance, libid);
+  HRESULT Init(ComClassEntry (&entries)[N], HINSTANCE instance, const GUID* libid,
+               bool hasTypeLib = true) {
+    return Init(entries, N, instance, libid, hasTypeLib);
   }
   // Shut-down: each entry's cached class object is released and its stop
   // hook called, then the class-table lock is deleted.
@@ -42,7 +45,8 @@ class CComModule {
   HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** ppv);
 
   // Each class's registry script and then its categories, then the type
-  // library; the first failure is returned at once, nothing is undone.
+  // library (if the module has one); the first failure is returned at once,
+  // nothing is undone.
   HRESULT RegisterServer();
   // Each class's categories and then its registry script, then the type
   // library, stopping in the same way.
@@ -68,6 +72,7 @@ class CComModule {
   size_t m_entryCount = 0;
   HINSTANCE m_instance = nullptr;
   GUID m_libid = {};
+  bool m_hasTypeLib = true;
   bool m_perUser = false;
   CComCriticalSection m_classTableLock;
 };

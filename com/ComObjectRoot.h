@@ -68,10 +68,6 @@ inline HRESULT ComMapQueryInterface(void* pThis, const _COM_INTMAP_ENTRY* entrie
   }                                                                        \
   HRESULT _InternalQueryInterface(REFIID iid, void** ppv) {                \
     return ComMapQueryInterface(this, _GetEntries(), iid, ppv);            \
-  }                                                                        \
-  IUnknown* GetUnknown() {                                                 \
-    return reinterpret_cast<IUnknown*>(reinterpret_cast<BYTE*>(this) +     \
-                                       _GetEntries()[0].offset);           \
   }
 
 // What a creation that did not answer S_OK returns: its failure, or

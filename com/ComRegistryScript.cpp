@@ -3,19 +3,12 @@
 #include <cerrno>
 #include <cwchar>
 #include <cwctype>
-#include <memory>
-#include <new>
 
+#include "com/ReturnIfFailed.h"
 #include "com/ScopedRegKey.h"
+#include "com/WideText.h"
 
 namespace {
-
-// A token's text after quotes and replacements, owned.
-struct Text {
-  std::unique_ptr<wchar_t[]> chars;
-  size_t length = 0;
-  const wchar_t* Get() const { return chars.get(); }
-};
 
 struct Token {
   const wchar_t* begin = nullptr;
@@ -48,10 +41,8 @@ class ScriptRunner {
     while ((hr = Next(&token)) == S_OK) {
       HKEY root = RootKey(token);
       if (!root) return E_FAIL;
-      hr = Expect(L"{");
-      if (FAILED(hr)) return hr;
-      hr = Body(m_apply ? root : nullptr);
-      if (FAILED(hr)) return hr;
+      RETURN_IF_FAILED(Expect(L"{"));
+      RETURN_IF_FAILED(Body(m_apply ? root : nullptr));
     }
     return hr == S_FALSE ? S_OK : hr;
   }
@@ -149,27 +140,24 @@ class ScriptRunner {
     return S_OK;
   }
 
-  HRESULT ToText(const Token& t, Text* text) const {
+  HRESULT ToText(const Token& t, WideText* text) const {
     size_t length = 0;
-    HRESULT hr = Expand(t, nullptr, &length);
-    if (FAILED(hr)) return hr;
-    text->chars.reset(new (std::nothrow) wchar_t[length + 1]);
-    if (!text->chars) return E_OUTOFMEMORY;
-    Expand(t, text->chars.get(), &length);
-    text->chars[length] = L'\0';
-    text->length = length;
+    RETURN_IF_FAILED(Expand(t, nullptr, &length));
+    text->Clear();
+    if (!text->Reserve(length)) return E_OUTOFMEMORY;
+    Expand(t, text->Data(), &length);
+    text->SetLength(length);
     return S_OK;
   }
 
   // "s 'text'" or "d 'number'" after an '='.
-  HRESULT Value(DWORD* type, Text* text, DWORD* number) {
+  HRESULT Value(DWORD* type, WideText* text, DWORD* number) {
     Token kind, value;
     HRESULT hr = Next(&kind);
     if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
     hr = Next(&value);
     if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
-    hr = ToText(value, text);
-    if (FAILED(hr)) return hr;
+    RETURN_IF_FAILED(ToText(value, text));
     if (kind.Is(L"s")) {
       *type = REG_SZ;
       return S_OK;
@@ -189,10 +177,10 @@ class ScriptRunner {
     return E_FAIL;
   }
 
-  static HRESULT SetValue(HKEY key, const wchar_t* name, DWORD type, const Text& text,
+  static HRESULT SetValue(HKEY key, const wchar_t* name, DWORD type, const WideText& text,
                           DWORD number) {
     const BYTE* data = reinterpret_cast<const BYTE*>(text.Get());
-    DWORD size = static_cast<DWORD>((text.length + 1) * sizeof(wchar_t));
+    DWORD size = static_cast<DWORD>((text.Length() + 1) * sizeof(wchar_t));
     if (type == REG_DWORD) {
       data = reinterpret_cast<const BYTE*>(&number);
       size = sizeof(number);
@@ -216,8 +204,7 @@ class ScriptRunner {
       if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;  // no closing brace
       if (t.Is(L"}")) return S_OK;
       if (t.Is(L"{")) return E_FAIL;
-      hr = t.Is(L"val") ? NamedValue(parent) : Key(t, parent);
-      if (FAILED(hr)) return hr;
+      RETURN_IF_FAILED(t.Is(L"val") ? NamedValue(parent) : Key(t, parent));
     }
   }
 
@@ -225,7 +212,7 @@ class ScriptRunner {
     Token nameToken;
     HRESULT hr = Next(&nameToken);
     if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
-    Text name, text;
+    WideText name, text;
     DWORD type = 0, number = 0;
     hr = ToText(nameToken, &name);
     if (SUCCEEDED(hr)) hr = Expect(L"=");
@@ -240,10 +227,10 @@ class ScriptRunner {
   struct KeyLine {
     bool noRemove = false;
     bool forceRemove = false;
-    Text name;
+    WideText name;
     bool hasValue = false;
     DWORD type = 0;
-    Text text;
+    WideText text;
     DWORD number = 0;
     bool hasBody = false;
   };
@@ -257,13 +244,11 @@ class ScriptRunner {
       if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
     }
     if (t.Is(L"{") || t.Is(L"}") || t.Is(L"=")) return E_FAIL;
-    hr = ToText(t, &line->name);
-    if (FAILED(hr)) return hr;
+    RETURN_IF_FAILED(ToText(t, &line->name));
     Token next;
     if (Peek(&next) == S_OK && next.Is(L"=")) {
       Next(&next);
-      hr = Value(&line->type, &line->text, &line->number);
-      if (FAILED(hr)) return hr;
+      RETURN_IF_FAILED(Value(&line->type, &line->text, &line->number));
       line->hasValue = true;
     }
     if (Peek(&next) == S_OK && next.Is(L"{")) {
@@ -275,50 +260,39 @@ class ScriptRunner {
 
   HRESULT Key(const Token& first, HKEY parent) {
     KeyLine line;
-    HRESULT hr = ReadKeyLine(first, &line);
-    if (FAILED(hr)) return hr;
+    RETURN_IF_FAILED(ReadKeyLine(first, &line));
     if (!parent) return line.hasBody ? Body(nullptr) : S_OK;
     return m_register ? RegisterKey(parent, line) : UnregisterKey(parent, line);
   }
 
   HRESULT RegisterKey(HKEY parent, const KeyLine& line) {
-    HRESULT hr;
-    if (line.forceRemove) {
-      hr = DeleteTree(parent, line.name.Get());
-      if (FAILED(hr)) return hr;
-    }
+    if (line.forceRemove) RETURN_IF_FAILED(DeleteTree(parent, line.name.Get()));
     ScopedRegKey key;
-    hr = FromWin32(RegCreateKeyExW(parent, line.name.Get(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                                   nullptr, key.Receive(), nullptr));
-    if (FAILED(hr)) return hr;
-    if (line.hasValue) {
-      hr = SetValue(key.Get(), nullptr, line.type, line.text, line.number);
-      if (FAILED(hr)) return hr;
-    }
+    RETURN_IF_FAILED(
+        FromWin32(RegCreateKeyExW(parent, line.name.Get(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                                  nullptr, key.Receive(), nullptr)));
+    if (line.hasValue)
+      RETURN_IF_FAILED(SetValue(key.Get(), nullptr, line.type, line.text, line.number));
     return line.hasBody ? Body(key.Get()) : S_OK;
   }
 
   // Children first; then a ForceRemove key goes with all it holds, a NoRemove
   // key stays, and any other key goes once nothing is left under it.
   HRESULT UnregisterKey(HKEY parent, const KeyLine& line) {
-    HRESULT hr;
     if (line.forceRemove) {
-      hr = DeleteTree(parent, line.name.Get());
-      if (FAILED(hr)) return hr;
+      RETURN_IF_FAILED(DeleteTree(parent, line.name.Get()));
       return line.hasBody ? Body(nullptr) : S_OK;
     }
     ScopedRegKey key;
     const LONG error = RegOpenKeyExW(parent, line.name.Get(), 0, KEY_READ | KEY_WRITE,
                                      key.Receive());
     if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return FromWin32(error);
-    if (line.hasBody) {
-      hr = Body(key.Get());  // a missing key: its body is only read
-      if (FAILED(hr)) return hr;
-    }
+    if (line.hasBody) RETURN_IF_FAILED(Body(key.Get()));  // a missing key: its body is only read
     if (!key.Get() || line.noRemove) return S_OK;
     DWORD subkeys = 0;
-    hr = FromWin32(RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr,
-                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    const HRESULT hr =
+        FromWin32(RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr));
     if (FAILED(hr) || subkeys > 0) return hr;  // something not ours is left under it
     return Removed(RegDeleteKeyW(parent, line.name.Get()));
   }
@@ -335,8 +309,6 @@ class ScriptRunner {
 HRESULT RunRegistryScript(const wchar_t* script, const RegistryReplacement* replacements,
                           size_t replacementCount, bool doRegister) {
   if (!script) return E_POINTER;
-  HRESULT hr =
-      ScriptRunner(script, replacements, replacementCount, false, doRegister).Run();
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(ScriptRunner(script, replacements, replacementCount, false, doRegister).Run());
   return ScriptRunner(script, replacements, replacementCount, true, doRegister).Run();
 }

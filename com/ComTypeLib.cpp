@@ -1,13 +1,11 @@
 #include "com/ComTypeLib.h"
 
-#include <cwchar>
-#include <memory>
-#include <new>
-
 #include "com/ComPtr.h"
 #include "com/ModulePath.h"
+#include "com/ReturnIfFailed.h"
 #include "com/ScopedBstr.h"
 #include "com/ScopedRegKey.h"
+#include "com/WideText.h"
 
 namespace {
 
@@ -49,8 +47,7 @@ HRESULT RegisteredVersionPresence(REFGUID libid, WORD major, WORD minor, bool pe
 }
 
 HRESULT Load(HMODULE module, ModulePath* path, ITypeLib** typeLib) {
-  HRESULT hr = path->Read(module);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(path->Read(module));
   // The module's path alone names its first library, TYPELIB 1.
   return LoadTypeLibEx(path->Get(), REGKIND_NONE, typeLib);
 }
@@ -80,35 +77,29 @@ HRESULT LoadModuleTypeLib(HMODULE module, ITypeLib** typeLib) {
 HRESULT RegisterModuleTypeLib(HMODULE module, bool perUser) {
   ModulePath path;
   ComPtr<ITypeLib> typeLib;
-  HRESULT hr = Load(module, &path, typeLib.Receive());
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(Load(module, &path, typeLib.Receive()));
 
   ScopedBstr helpFile;
-  std::unique_ptr<wchar_t[]> helpDir;
+  WideText helpDir;
   if (SUCCEEDED(typeLib->GetDocumentation(-1, nullptr, nullptr, nullptr, helpFile.Receive()))) {
     const size_t length = HelpDirectoryLength(helpFile.Get());
-    if (length > 0) {
-      helpDir.reset(new (std::nothrow) wchar_t[length + 1]);
-      if (!helpDir) return E_OUTOFMEMORY;
-      std::wmemcpy(helpDir.get(), helpFile.Get(), length);
-      helpDir[length] = L'\0';
-    }
+    if (length > 0 && !helpDir.Append(helpFile.Get(), length).Ok()) return E_OUTOFMEMORY;
   }
+  // No folder of its own: the library's registration names none.
+  OLECHAR* helpFolder = helpDir.Length() ? helpDir.Data() : nullptr;
 
   OLECHAR* fullPath = const_cast<OLECHAR*>(path.Get());
   if (auto forUser = PerUserFunction<RegisterForUserFn>(perUser, "RegisterTypeLibForUser")) {
-    return forUser(typeLib.Get(), fullPath, helpDir.get());
+    return forUser(typeLib.Get(), fullPath, helpFolder);
   }
-  return RegisterTypeLib(typeLib.Get(), fullPath, helpDir.get());
+  return RegisterTypeLib(typeLib.Get(), fullPath, helpFolder);
 }
 
 HRESULT UnregisterModuleTypeLib(HMODULE module, bool perUser) {
   ComPtr<ITypeLib> typeLib;
-  HRESULT hr = LoadModuleTypeLib(module, typeLib.Receive());
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(LoadModuleTypeLib(module, typeLib.Receive()));
   LibAttributes attr(typeLib.Get());
-  hr = attr.Read();
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(attr.Read());
   auto forUser = PerUserFunction<UnregisterForUserFn>(perUser, "UnRegisterTypeLibForUser");
   // A library whose version is no longer registered counts as removed (the
   // system would call that an invalid argument); a registered one that

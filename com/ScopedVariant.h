@@ -30,7 +30,6 @@ class ScopedVariant {
   }
 
   const VARIANT& Get() const { return m_var; }
-  VARIANT* AsInput() { return &m_var; }
   VARTYPE Type() const { return m_var.vt; }
 
  private:

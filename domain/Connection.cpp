@@ -12,7 +12,7 @@ ComPtr<Connection> Connection::New(const wchar_t* url, const wchar_t* controller
 
 ComPtr<Connection> Connection::WithUrl(const wchar_t* url) const {
   ComPtr<Connection> made = New(url, m_controllerName.Get());
-  if (made) made->Take({m_domainObject, m_controllerObject, m_commandService});
+  if (made) made->Take({m_domainObject, m_commandService, m_controllerObject});
   return made;
 }
 
@@ -28,14 +28,18 @@ ULONG Connection::Release() {
   return static_cast<ULONG>(left);
 }
 
-IUnknown* Connection::Target(CommandTarget target) const {
-  if (target == CommandTarget::kDomainObject) return m_domainObject.Get();
-  return m_commandService.Get();
+namespace {
+
+template <class Interface>
+HRESULT SendTo(IUnknown* object, TavInParams* rip, TavOutParams* out, BSTR verb, BSTR url,
+               BSTR attribute, BSTR argument) {
+  return static_cast<Interface*>(object)->SendCommand(rip, out, verb, url, attribute, argument);
 }
 
-HRESULT Connection::Send(CommandTarget target, TavInParams* rip, TavOutParams* out, BSTR verb,
-                         BSTR attribute, BSTR argument) const {
+}  // namespace
+
+ResolvedTarget Connection::Target(CommandTarget target) const {
   if (target == CommandTarget::kDomainObject)
-    return m_domainObject->SendCommand(rip, out, verb, m_url.Get(), attribute, argument);
-  return m_commandService->SendCommand(rip, out, verb, m_url.Get(), attribute, argument);
+    return {m_domainObject.Get(), &SendTo<ITavDomainObject>};
+  return {m_commandService.Get(), &SendTo<ITavCommandService>};
 }

@@ -13,11 +13,22 @@
 
 enum class CommandTarget { kCommandService, kDomainObject };
 
-// The three components of a connection, as Init gathers them.
+// One command target of a connection, resolved once per request: the object
+// the command goes to (and that a failed send's error text is asked of), and
+// the call that sends to it.
+struct ResolvedTarget {
+  IUnknown* object;
+  HRESULT (*sendCommand)(IUnknown* object, TavInParams* rip, TavOutParams* out, BSTR verb,
+                         BSTR url, BSTR attribute, BSTR argument);
+};
+
+// The three components of a connection, as Init gathers them. Members go in
+// reverse order, which is the order a failed Init releases them in: the OB,
+// the command service, the bound domain object.
 struct ConnectionParts {
   ComPtr<ITavDomainObject> domainObject;
-  ComPtr<ITavControllerObject> controllerObject;
   ComPtr<ITavCommandService> commandService;
+  ComPtr<ITavControllerObject> controllerObject;
 };
 
 class Connection {
@@ -36,11 +47,13 @@ class Connection {
   BSTR Url() const { return m_url.Get(); }
   BSTR ControllerName() const { return m_controllerName.Get(); }
   ITavControllerObject* ControllerObject() const { return m_controllerObject.Get(); }
-  // The object that a command for `target` goes to.
-  IUnknown* Target(CommandTarget target) const;
+  // Where a command for `target` goes.
+  ResolvedTarget Target(CommandTarget target) const;
   // One SendCommand to `target`, with this record's URL itself.
-  HRESULT Send(CommandTarget target, TavInParams* rip, TavOutParams* out, BSTR verb,
-               BSTR attribute, BSTR argument) const;
+  HRESULT Send(const ResolvedTarget& target, TavInParams* rip, TavOutParams* out, BSTR verb,
+               BSTR attribute, BSTR argument) const {
+    return target.sendCommand(target.object, rip, out, verb, m_url.Get(), attribute, argument);
+  }
 
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

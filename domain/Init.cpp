@@ -5,8 +5,9 @@
 #include <cwchar>
 #include <utility>
 
+#include "com/ReturnIfFailed.h"
 #include "domain/Kelvane.h"
-#include "domain/SourceLocation.h"
+#include "domain/RequestFrame.h"
 #include "helperbase/SmartStruct.h"
 
 namespace {
@@ -34,13 +35,12 @@ bool ScanControllerName(const wchar_t* url, wchar_t (&controller)[kNameChars]) {
 STDMETHODIMP CKelvane::Init(BSTR url) {
   wchar_t controller[kNameChars];
   if (!ScanControllerName(url, controller))
-    return RecordError(E_INVALIDARG, SourceFileName(kKelvaneImplPath), 51, L"Invalid URL");
+    return RecordError(E_INVALIDARG, ImplFile(), 51, L"Invalid URL");
 
   ComPtr<Connection> current = CurrentConnection();
   if (!current) {
     ComPtr<Connection> made;
-    const HRESULT hr = Connect(url, controller, &made);
-    if (FAILED(hr)) return hr;
+    RETURN_IF_FAILED(Connect(url, controller, &made));
     {
       ExclusiveLock hold(m_connectionLock);
       if (!m_connection) {
@@ -59,8 +59,7 @@ STDMETHODIMP CKelvane::Init(BSTR url) {
 HRESULT CKelvane::Reconnect(const ComPtr<Connection>& current, BSTR url,
                             const wchar_t* controller) {
   if (std::wcscmp(controller, current->ControllerName()) != 0) {
-    return RecordError(E_INVALIDARG, SourceFileName(kKelvaneImplPath), 57,
-                       L"Can't reinit to new controller");
+    return RecordError(E_INVALIDARG, ImplFile(), 57, L"Can't reinit to new controller");
   }
   if (url == current->Url()) return S_OK;  // the very string stored
   // The same components with the new URL; the bound domain object stays the
@@ -82,59 +81,63 @@ ComPtr<Connection> CKelvane::CurrentConnection() {
 }
 
 HRESULT CKelvane::Connect(BSTR url, const wchar_t* controller, ComPtr<Connection>* made) {
-  const char* file = SourceFileName(kKelvaneImplPath);
   // The record and its copies of the URL and the name come first, so that
   // running out of memory leaves nothing made (and is not recorded: the
   // trace would need memory too).
   ComPtr<Connection> connection = Connection::New(url, controller);
   if (!connection) return E_OUTOFMEMORY;
-
   ConnectionParts parts;
-  ComPtr<ITavControllerObject>& ob = parts.controllerObject;
+  FailureSite failed = SilentSite();
+  const HRESULT hr = MakeParts(url, connection->ControllerName(), &parts, &failed);
+  if (FAILED(hr)) return ReportFailure(failed, hr);  // what was made is gone already
+  connection->Take(std::move(parts));
+  *made = std::move(connection);
+  return S_OK;
+}
+
+HRESULT CKelvane::MakeParts(BSTR url, BSTR controller, ConnectionParts* made,
+                            FailureSite* failed) {
+  ConnectionParts parts;
   HRESULT hr = CoCreateInstance(CLSID_TavControllerObject, nullptr, kAnyServer,
-                                IID_ITavControllerObject, ob.ReceiveVoid());
+                                IID_ITavControllerObject, parts.controllerObject.ReceiveVoid());
   if (FAILED(hr)) {
-    ob.Reset();
-    return RecordError(hr, file, 70, L"Failed creating OB");
+    *failed = TraceSite(70, L"Failed creating OB");
+    return hr;
   }
-  hr = ob->InitController(connection->ControllerName());
+  hr = parts.controllerObject->InitController(controller);
   if (FAILED(hr)) {
-    ob.Reset();
-    return RecordError(hr, file, 76, L"Failed initializing OB");
+    *failed = TraceSite(76, L"Failed initializing OB");
+    return hr;
   }
   {
     ComPtr<IUnknown> serviceObject;  // the BSO lives only until it is queried
-    hr = ob->CreateServiceObject(serviceObject.Receive());
+    hr = parts.controllerObject->CreateServiceObject(serviceObject.Receive());
     if (FAILED(hr)) {
       serviceObject.Detach();  // a failing call gave nothing out: what it wrote is not ours
-      ob.Reset();
-      return RecordError(hr, file, 87, L"Failed creating BSO");
+      *failed = TraceSite(87, L"Failed creating BSO");
+      return hr;
     }
     if (serviceObject) QueryInto(serviceObject.Get(), IID_ITavCommandService, &parts.commandService);
   }
   if (!parts.commandService) {
-    ob.Reset();
-    return RecordError(E_UNEXPECTED, file, 94, L"Failed QI on BSO");
+    *failed = TraceSite(94, L"Failed QI on BSO");
+    return E_UNEXPECTED;
   }
   hr = BindDomainObject(url, &parts.domainObject);
   if (FAILED(hr)) {
-    ob.Reset();
-    parts.commandService.Reset();
-    parts.domainObject.Reset();
-    return RecordError(hr, file, 104, L"Couldn't create controller connection");
+    *failed = TraceSite(104, L"Couldn't create controller connection");
+    return hr;
   }
-  connection->Take(std::move(parts));
-  *made = std::move(connection);
+  *made = std::move(parts);
   return S_OK;
 }
 
 HRESULT CKelvane::BindDomainObject(BSTR url, ComPtr<ITavDomainObject>* bound) {
   CSmartStruct<TavOutParams> out;  // its data is cleared on every return
   ComPtr<ITavUrlBinder> binder;    // released once, on every path
-  HRESULT hr = CoCreateInstance(CLSID_TavUrlBinder, nullptr, kAnyServer, IID_ITavUrlBinder,
-                                binder.ReceiveVoid());
-  if (FAILED(hr)) return hr;
-  hr = binder->BindUrl(0, &out, url, IID_ITavDomainObject, bound->ReceiveVoid());
+  RETURN_IF_FAILED(CoCreateInstance(CLSID_TavUrlBinder, nullptr, kAnyServer, IID_ITavUrlBinder,
+                                    binder.ReceiveVoid()));
+  HRESULT hr = binder->BindUrl(0, &out, url, IID_ITavDomainObject, bound->ReceiveVoid());
   if (FAILED(hr)) {
     // A failing binder gave nothing out: whatever it wrote is not ours.
     bound->Detach();

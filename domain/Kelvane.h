@@ -11,6 +11,7 @@
 #include "com/ComPtr.h"
 #include "com/SrwLock.h"
 #include "domain/Connection.h"
+#include "domain/SourceLocation.h"
 #include "helperbase/TavHelperBase.h"
 #include "kelvane.h"
 
@@ -51,8 +52,16 @@ class CKelvane : public CComObjectRootEx<CComMultiThreadModel>,
   STDMETHOD(Unsubscribe)(TavInParams* prin, unsigned long dw) override;
 
  private:
+  // The file that every trace entry of this component names.
+  static const char* ImplFile() { return SourceFileName(kKelvaneImplPath); }
+
   // Builds a whole new connection for `url`, recording each failure.
   HRESULT Connect(BSTR url, const wchar_t* controller, ComPtr<Connection>* made);
+  // Makes the three components into locals and hands them to `made` only
+  // when all are there, so a failure needs no clean-up: what was made is
+  // released as this returns (ConnectionParts' order), before the caller
+  // records the failure at `failed`.
+  HRESULT MakeParts(BSTR url, BSTR controller, ConnectionParts* made, FailureSite* failed);
   HRESULT BindDomainObject(BSTR url, ComPtr<ITavDomainObject>* bound);
   // Points an initialised object at `url` within `current`'s controller.
   HRESULT Reconnect(const ComPtr<Connection>& current, BSTR url, const wchar_t* controller);

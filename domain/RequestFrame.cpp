@@ -7,7 +7,6 @@
 #include "com/ScopedBstr.h"
 #include "domain/DebuggerOutput.h"
 #include "domain/Kelvane.h"
-#include "domain/SourceLocation.h"
 #include "helperbase/SmartStruct.h"
 
 bool CallbackIdentityMatches(const TavInParams* rip) {
@@ -18,7 +17,7 @@ bool CallbackIdentityMatches(const TavInParams* rip) {
 HRESULT CKelvane::ReportFailure(const FailureSite& site, HRESULT hr) {
   switch (site.kind) {
     case FailureSite::Kind::kTrace:
-      return RecordError(hr, SourceFileName(kKelvaneImplPath), site.line, site.message);
+      return RecordError(hr, ImplFile(), site.line, site.message);
     case FailureSite::Kind::kDebugger:
       WriteDebuggerError(site.message);
       return hr;
@@ -31,6 +30,7 @@ HRESULT CKelvane::ReportFailure(const FailureSite& site, HRESULT hr) {
 HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, RequestSteps& steps) {
   CSmartStruct<TavOutParams> out;  // cleared on every return
 
+  // A callback that may not be an ITavCallback is never called.
   if (!CallbackIdentityMatches(rip)) return ReportFailure(shape.identityMismatch, E_INVALIDARG);
 
   CheckResult check = steps.CheckBeforeInit();
@@ -42,6 +42,7 @@ HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, Reques
   check = steps.CheckAfterInit();
   if (FAILED(check.hr)) return CompleteRequest(rip, ReportFailure(check.site, check.hr));
 
+  const ResolvedTarget target = connection->Target(shape.target);
   HRESULT sent;
   {
     // Each request has texts of its own, gone as soon as the send returns.
@@ -53,13 +54,12 @@ HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, Reques
                                    : SilentSite();
       return CompleteRequest(rip, ReportFailure(site, E_OUTOFMEMORY));
     }
-    sent = connection->Send(shape.target, rip, &out, verb.Get(), attribute.Get(), argument.Get());
+    sent = connection->Send(target, rip, &out, verb.Get(), attribute.Get(), argument.Get());
   }
 
   if (FAILED(sent)) {
     if (shape.sendFailed.kind == FailureSite::Kind::kTrace) {
-      RecordCommandError(connection->Target(shape.target), SourceFileName(kKelvaneImplPath),
-                         shape.sendFailed.line);
+      RecordCommandError(target.object, ImplFile(), shape.sendFailed.line);
     } else {
       ReportFailure(shape.sendFailed, sent);
     }
@@ -73,10 +73,10 @@ HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, Reques
     const HRESULT unpacked = steps.Unpack(*this, out.data);
     if (FAILED(unpacked)) {
       if (shape.unpackFailed.kind == FailureSite::Kind::kTrace)
-        AppendErrorLocation(SourceFileName(kKelvaneImplPath), shape.unpackFailed.line);
+        AppendErrorLocation(ImplFile(), shape.unpackFailed.line);
       return unpacked;
     }
   }
   if (shape.resultFailed.kind != FailureSite::Kind::kTrace) return out.status;
-  return RecordResultError(out, SourceFileName(kKelvaneImplPath), shape.resultFailed.line);
+  return RecordResultError(out, ImplFile(), shape.resultFailed.line);
 }

@@ -1,34 +1,15 @@
 #pragma once
 // The command request frame: the one road that every requesting operation of
-// CKelvane takes. An operation describes itself and calls
+// CKelvane takes, so that the checks, the command and the reporting of each
+// failure happen the same way and in the same order for all of them. An
+// operation describes itself and calls
 //   return RunRequest(rip, kShape, steps);
-// where kShape (a RequestShape) names its command and says where each of the
-// frame's own checks reports a failure, and `steps` (a RequestSteps) adds the
-// operation's own argument checks, its argument text and its Unpack step.
+// where kShape (a RequestShape) names its command and where each of the
+// frame's own checks reports, and `steps` (a RequestSteps) adds the
+// operation's own checks, its argument text and its Unpack step.
 // domain/TypeCount.cpp shows an operation with a check before Init and an
-// Unpack step; an operation with more out-parameters keeps them all in its
-// steps and hands them to its Unpack method.
-//
-// The frame, in order:
-//  1. a zeroed CSmartStruct<TavOutParams>, cleared on every return;
-//  2. callback identity: a request naming a callback whose riid is not
-//     ITavCallback's identifier (a null riid included) fails with
-//     E_INVALIDARG at `identityMismatch`, without completion;
-//  3. steps.CheckBeforeInit(), 4. the initialised check, which takes the
-//     request's own reference to the current connection (none: E_ABORT at
-//     `notInitialized`), 5. steps.CheckAfterInit(): each failure is reported
-//     at its site and then passed to CompleteRequest;
-//  6. the command: verb, that connection's URL, attribute and
-//     steps.Argument(), sent
-//     once to `target` with the caller's rip; the three texts are allocated
-//     for the call and freed as soon as it returns (when they cannot be
-//     allocated: E_OUTOFMEMORY, recorded with an empty message at the line of
-//     a trace `sendFailed` site, then completed; nothing is sent);
-//  7. a failed send is reported at `sendFailed` and completed;
-//  8. asynchronous (rip given and callType not Sync): S_OK;
-//  9. synchronous: a success answer goes to steps.Unpack (a failure there
-//     appends `unpackFailed`'s location and is returned); then the
-//     controller's status is returned, a failure reported at `resultFailed`.
+// Unpack step; an operation with more out-parameters keeps them in its steps
+// and hands them to its Unpack method. CKelvane::RunRequest is the order.
 #include <windows.h>
 
 #include "domain/Connection.h"
@@ -72,6 +53,9 @@ struct RequestShape {
   const wchar_t* attribute;
   FailureSite identityMismatch;
   FailureSite notInitialized;
+  // A failed send. When the command's texts cannot be allocated nothing is
+  // sent: E_OUTOFMEMORY is recorded at this site's line with an empty
+  // message (a kTrace site; otherwise nothing is written), then completed.
   FailureSite sendFailed;
   FailureSite unpackFailed;
   FailureSite resultFailed;  // kSilent: the status is returned as it came

@@ -49,19 +49,19 @@ bool IsAcceptableFileName(BSTR name) {
 
 class SaveAsSteps final : public RequestSteps {
  public:
-  explicit SaveAsSteps(BSTR destfile) : destfile_(destfile) {}
+  explicit SaveAsSteps(BSTR destfile) : m_destfile(destfile) {}
   CheckResult CheckAfterInit() override {
-    if (!IsAcceptableFileName(destfile_)) return Refused(E_INVALIDARG, SilentSite());
+    if (!IsAcceptableFileName(m_destfile)) return Refused(E_INVALIDARG, SilentSite());
     return Passed();
   }
   const wchar_t* Argument() override {
-    wsprintfW(argument_, L"-File \"%s\" -Mode Normal", destfile_);
-    return argument_;
+    wsprintfW(m_argument, L"-File \"%s\" -Mode Normal", m_destfile);
+    return m_argument;
   }
 
  private:
-  BSTR destfile_;
-  wchar_t argument_[kArgumentChars];
+  BSTR m_destfile;
+  wchar_t m_argument[kArgumentChars];
 };
 
 }  // namespace

@@ -3,17 +3,14 @@
 // the caller's callback too. Neither depends on Init.
 #include "domain/Kelvane.h"
 #include "domain/RequestFrame.h"
-#include "domain/SourceLocation.h"
 
 STDMETHODIMP CKelvane::Subscribe(TavInParams* prin, TavEventParams* /*pRep*/,
                                  unsigned long* /*cookie*/) {
-  if (!CallbackIdentityMatches(prin))
-    return RecordError(E_INVALIDARG, SourceFileName(kKelvaneImplPath), 456, L"");
+  if (!CallbackIdentityMatches(prin)) return RecordError(E_INVALIDARG, ImplFile(), 456, L"");
   return CompleteRequest(prin, E_NOTIMPL);
 }
 
 STDMETHODIMP CKelvane::Unsubscribe(TavInParams* prin, unsigned long /*dw*/) {
-  if (!CallbackIdentityMatches(prin))
-    return RecordError(E_INVALIDARG, SourceFileName(kKelvaneImplPath), 469, L"");
+  if (!CallbackIdentityMatches(prin)) return RecordError(E_INVALIDARG, ImplFile(), 469, L"");
   return CompleteRequest(prin, E_NOTIMPL);
 }

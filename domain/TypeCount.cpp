@@ -5,7 +5,6 @@
 
 #include "domain/Kelvane.h"
 #include "domain/RequestFrame.h"
-#include "domain/SourceLocation.h"
 
 namespace {
 
@@ -68,13 +67,13 @@ STDMETHODIMP CKelvane::GetNoOfTypes(TavInParams* rip, long* num_types) {
 }
 
 STDMETHODIMP CKelvane::UnpackNoOfTypes(VARIANT var, long* num_types) {
-  const char* file = SourceFileName(kKelvaneImplPath);
   if (!m_initialized)
-    return RecordError(E_ABORT, file, 283, L"UnpackNoOfTypes. Helper used before initialized");
-  if (!num_types) return RecordError(E_POINTER, file, 288, L"");
+    return RecordError(E_ABORT, ImplFile(), 283,
+                       L"UnpackNoOfTypes. Helper used before initialized");
+  if (!num_types) return RecordError(E_POINTER, ImplFile(), 288, L"");
   if (var.vt != VT_BSTR || !var.bstrVal)
-    return RecordError(E_FAIL, file, 293, L"CKelvane::UnpackNoOfTypes. Empty VARIANT");
+    return RecordError(E_FAIL, ImplFile(), 293, L"CKelvane::UnpackNoOfTypes. Empty VARIANT");
   if (!ReadCount(var.bstrVal, num_types))
-    return RecordError(E_FAIL, file, 297, L"UnpackNoOfTypes. Invalid data");
+    return RecordError(E_FAIL, ImplFile(), 297, L"UnpackNoOfTypes. Invalid data");
   return S_OK;
 }

@@ -5,9 +5,9 @@
 #include <memory>
 #include <new>
 
+#include "com/ReturnIfFailed.h"
 #include "domain/Kelvane.h"
 #include "domain/RequestFrame.h"
-#include "domain/SourceLocation.h"
 #include "enumerator/TypeNameEnum.h"
 
 namespace {
@@ -29,12 +29,12 @@ constexpr RequestShape kGetAllTypeNames = {
 class TypeNamesSteps final : public RequestSteps {
  public:
   TypeNamesSteps(TavRetrievalParams* pRetPar, IEnumTypeNames** ppTypeNames)
-      : pRetPar_(pRetPar), ppTypeNames_(ppTypeNames) {}
+      : m_pRetPar(pRetPar), m_ppTypeNames(ppTypeNames) {}
 
   CheckResult CheckAfterInit() override {
-    if (!ppTypeNames_ || !pRetPar_) return Refused(E_POINTER, TraceSite(235));
-    *ppTypeNames_ = nullptr;
-    if (pRetPar_->noOfElts != kRetrieveAll) {
+    if (!m_ppTypeNames || !m_pRetPar) return Refused(E_POINTER, TraceSite(235));
+    *m_ppTypeNames = nullptr;
+    if (m_pRetPar->noOfElts != kRetrieveAll) {
       return Refused(E_INVALIDARG,
                      TraceSite(243,
                                L"GetAllTypeNames - Only the RetrieveAll retrieval mode is "
@@ -43,12 +43,12 @@ class TypeNamesSteps final : public RequestSteps {
     return Passed();
   }
   HRESULT Unpack(IKelvane& self, const VARIANT& data) override {
-    return self.UnpackTypeNames(data, pRetPar_, ppTypeNames_);
+    return self.UnpackTypeNames(data, m_pRetPar, m_ppTypeNames);
   }
 
  private:
-  TavRetrievalParams* pRetPar_;
-  IEnumTypeNames** ppTypeNames_;
+  TavRetrievalParams* m_pRetPar;
+  IEnumTypeNames** m_ppTypeNames;
 };
 
 constexpr wchar_t kNameEnd = L'\t';
@@ -67,33 +67,34 @@ ULONG CountNames(const wchar_t* list) {
 class NameArray {
  public:
   explicit NameArray(ULONG capacity)
-      : items_(capacity <= SIZE_MAX / sizeof(BSTR) ? new (std::nothrow) BSTR[capacity] : nullptr) {}
+      : m_items(capacity <= SIZE_MAX / sizeof(BSTR) ? new (std::nothrow) BSTR[capacity] : nullptr) {
+  }
   ~NameArray() {
-    for (ULONG i = 0; i < made_; ++i) SysFreeString(items_[i]);
-    delete[] items_;
+    for (ULONG i = 0; i < m_made; ++i) SysFreeString(m_items[i]);
+    delete[] m_items;
   }
   NameArray(const NameArray&) = delete;
   NameArray& operator=(const NameArray&) = delete;
 
-  bool Allocated() const { return items_ != nullptr; }
+  bool Allocated() const { return m_items != nullptr; }
   bool Add(const wchar_t* text, UINT length) {
     BSTR name = SysAllocStringLen(text, length);
     if (!name) return false;
-    items_[made_++] = name;
+    m_items[m_made++] = name;
     return true;
   }
-  ULONG Count() const { return made_; }
-  BSTR* First() const { return items_; }
-  BSTR* AfterLast() const { return items_ + made_; }
+  ULONG Count() const { return m_made; }
+  BSTR* First() const { return m_items; }
+  BSTR* AfterLast() const { return m_items + m_made; }
   // The array and the names are no longer ours to free.
   void HandOver() {
-    items_ = nullptr;
-    made_ = 0;
+    m_items = nullptr;
+    m_made = 0;
   }
 
  private:
-  BSTR* items_;
-  ULONG made_ = 0;
+  BSTR* m_items;
+  ULONG m_made = 0;
 };
 
 }  // namespace
@@ -106,28 +107,28 @@ STDMETHODIMP CKelvane::GetAllTypeNames(TavInParams* rip, TavRetrievalParams* pRe
 
 STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
                                        IEnumTypeNames** ppTypeNames) {
-  const char* file = SourceFileName(kKelvaneImplPath);
-  if (!pRetPar || !ppTypeNames) return RecordError(E_POINTER, file, 133, L"");
+  if (!pRetPar || !ppTypeNames) return RecordError(E_POINTER, ImplFile(), 133, L"");
   *ppTypeNames = nullptr;
   if (!m_initialized)
-    return RecordError(E_ABORT, file, 139, L"UnpackTypeNames. Helper used before initialized");
+    return RecordError(E_ABORT, ImplFile(), 139,
+                       L"UnpackTypeNames. Helper used before initialized");
   if (var.vt != VT_BSTR || !var.bstrVal)
-    return RecordError(E_FAIL, file, 144, L"UnpackTypeNames. Empty VARIANT");
+    return RecordError(E_FAIL, ImplFile(), 144, L"UnpackTypeNames. Empty VARIANT");
 
   // The caller's string is only read: each name is copied out by its length.
   const wchar_t* list = var.bstrVal;
   const ULONG count = CountNames(list);
 
   TypeNameEnumObject* created = nullptr;
-  HRESULT hr = TypeNameEnumObject::CreateInstance(&created);
+  const HRESULT hr = TypeNameEnumObject::CreateInstance(&created);
   if (hr != S_OK || !created) {
-    return RecordError(hr != S_OK ? CreationFailure(hr) : E_UNEXPECTED, file, 165,
+    return RecordError(hr != S_OK ? CreationFailure(hr) : E_UNEXPECTED, ImplFile(), 165,
                        L"Can't create enum object!");
   }
   std::unique_ptr<TypeNameEnumObject> object(created);  // not counted yet: deleted directly
 
   NameArray names(count);
-  if (!names.Allocated()) return RecordError(E_OUTOFMEMORY, file, 173, L"");
+  if (!names.Allocated()) return RecordError(E_OUTOFMEMORY, ImplFile(), 173, L"");
   // The list ends at its first null on this pass too: a caller whose string
   // changes under the call gets fewer names, never text from beyond its end.
   for (ULONG i = 0; i < count; ++i) {
@@ -135,15 +136,16 @@ STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
     while (*end != kNameEnd && *end != L'\0') ++end;
     if (*end == L'\0') break;
     if (!names.Add(list, static_cast<UINT>(end - list)))
-      return RecordError(E_OUTOFMEMORY, file, 184, L"");
+      return RecordError(E_OUTOFMEMORY, ImplFile(), 184, L"");
     list = end + 1;
   }
 
   const ULONG made = names.Count();
   object->InitItems(names.First(), names.AfterLast(), nullptr, kTavEnumTakeOwnership);
   names.HandOver();
-  hr = object->QueryInterface(IID_IEnumTypeNames, reinterpret_cast<void**>(ppTypeNames));
-  if (FAILED(hr)) return hr;  // the object goes, and the names with it
+  // On a failure the object goes, and the names with it.
+  RETURN_IF_FAILED(
+      object->QueryInterface(IID_IEnumTypeNames, reinterpret_cast<void**>(ppTypeNames)));
   object.release();           // the client's reference is now the only one
 
   pRetPar->mark = made;

@@ -2,6 +2,7 @@
 
 #include "com/ComClassFactory.h"
 #include "com/ComModule.h"
+#include "com/ModuleEntryPoints.h"
 #include "domain/Kelvane.h"
 #include "server/Categories.h"
 #include "server/resource.h"
@@ -26,3 +27,8 @@ ComClassEntry g_classTable[kClassCount] = {
     {&CLSID_Kelvane, &UpdateKelvaneRegistry, &CreateCachedClassFactory, &CKelvane::CreateInstance,
      {nullptr}, kKelvaneCategories, 2, &CKelvane::ObjectMain},
 };
+
+const ModuleDefinition& ThisModule() {
+  static const ModuleDefinition kelvane = {g_classTable, kClassCount, &LIBID_KELVANELib, true};
+  return kelvane;
+}

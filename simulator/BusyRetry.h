@@ -5,6 +5,8 @@
 // operation is tried again, with growing pauses, for a bounded time.
 #include <windows.h>
 
+#include <type_traits>
+
 // How long a busy file is waited for before its error is reported.
 constexpr DWORD kBusyRetryMs = 5000;
 
@@ -15,9 +17,11 @@ bool IsBusyError(HRESULT hr);
 // until `kBusyRetryMs` have gone by; returns its last answer.
 HRESULT RetryWhileBusy(HRESULT (*attempt)(void* context), void* context);
 
-// The same for a lambda or other callable: RetryWhileBusy([&] { ... }).
+// The same for a lambda or other callable, passed as a temporary or by name:
+// RetryWhileBusy([&] { ... }).
 template <class F>
 HRESULT RetryWhileBusy(F&& attempt) {
-  return RetryWhileBusy([](void* context) { return (*static_cast<F*>(context))(); },
-                        static_cast<void*>(&attempt));
+  using Callable = std::remove_reference_t<F>;  // F is a reference for a named callable
+  return RetryWhileBusy([](void* context) { return (*static_cast<Callable*>(context))(); },
+                        const_cast<void*>(static_cast<const void*>(&attempt)));
 }

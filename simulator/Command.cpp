@@ -1,5 +1,8 @@
 #include "simulator/Command.h"
 
+#include <iterator>
+
+#include "com/ReturnIfFailed.h"
 #include "simulator/DomainStore.h"
 #include "simulator/DomainUrl.h"
 #include "simulator/Failure.h"
@@ -23,8 +26,8 @@ HRESULT UnknownCommand(ScopedBstr* error, const wchar_t* verb, const wchar_t* at
 HRESULT ParseSaveAsArgument(const wchar_t* argument, WideText* file, ScopedBstr* error) {
   static const wchar_t kHead[] = L"-File \"";
   static const wchar_t kTail[] = L"\" -Mode Normal";
-  const size_t head = sizeof(kHead) / sizeof(kHead[0]) - 1;
-  const size_t tail = sizeof(kTail) / sizeof(kTail[0]) - 1;
+  const size_t head = std::size(kHead) - 1;
+  const size_t tail = std::size(kTail) - 1;
   const wchar_t* text = OrEmpty(argument);
   const size_t length = wcslen(text);
   if (length < head + tail || wcsncmp(text, kHead, head) != 0 ||
@@ -44,8 +47,7 @@ HRESULT ParseCommand(const Controller& controller, const wchar_t* verb, const wc
                      const wchar_t* attribute, const wchar_t* argument, Command* out,
                      ScopedBstr* error) {
   WideText urlController;
-  HRESULT hr = ParseDomainUrl(url, &urlController, &out->domain, error);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(ParseDomainUrl(url, &urlController, &out->domain, error));
   if (wcscmp(urlController.Get(), controller.Name()) != 0) {
     return Fail(error, E_INVALIDARG,
                 {L"URL \"", url, L"\" names controller \"", urlController.Get(),

@@ -8,9 +8,9 @@
 #include <windows.h>
 
 #include "com/ScopedBstr.h"
+#include "com/WideText.h"
 #include "kelvane.h"
 #include "simulator/Controller.h"
-#include "simulator/WideText.h"
 
 enum class CommandKind { TypeNames, NumChilds, SaveAs, Reset };
 

@@ -9,6 +9,7 @@
 #include "com/ComObject.h"
 #include "com/ComObjectRoot.h"
 #include "com/ComPtr.h"
+#include "com/ReturnIfFailed.h"
 #include "kelvane.h"
 #include "simulator/Controller.h"
 #include "simulator/ErrorTextSlot.h"
@@ -77,10 +78,9 @@ template <class T>
 HRESULT CreateCommandTarget(Controller* controller, REFIID riid, void** ppv) {
   *ppv = nullptr;
   CComObject<T>* target = nullptr;
-  HRESULT hr = CComObject<T>::CreateInstance(&target);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(CComObject<T>::CreateInstance(&target));
   target->SetController(controller);
-  hr = target->QueryInterface(riid, ppv);
+  const HRESULT hr = target->QueryInterface(riid, ppv);
   if (FAILED(hr)) delete target;  // never handed out
   return hr;
 }

@@ -2,21 +2,13 @@
 
 #include <new>
 
+#include "com/FileAttributes.h"
+#include "com/ReturnIfFailed.h"
 #include "simulator/Failure.h"
 #include "simulator/FileIo.h"
 #include "simulator/FileNames.h"
 #include "simulator/FolderRelation.h"
 #include "simulator/Folders.h"
-
-bool IsFolder(const wchar_t* path) {
-  const DWORD attributes = GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFile(const wchar_t* path) {
-  const DWORD attributes = GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 namespace {
 
@@ -40,15 +32,13 @@ HRESULT MakeFolder(const wchar_t* path, ScopedBstr* error) {
 
 HRESULT Controller::Open(const wchar_t* name, ComPtr<Controller>* out, ScopedBstr* error) {
   out->Reset();
-  HRESULT hr = CheckFileName(name, L"controller name", error);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(CheckFileName(name, L"controller name", error));
   Controller* controller = new (std::nothrow) Controller();
   if (!controller) return E_OUTOFMEMORY;
   ComPtr<Controller> held(controller);
   controller->m_name.Append(name);
-  hr = ::DataFolder(&controller->m_data, error);
-  if (SUCCEEDED(hr)) hr = ::StorageFolder(&controller->m_storageRoot, error);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(::DataFolder(&controller->m_data, error));
+  RETURN_IF_FAILED(::StorageFolder(&controller->m_storageRoot, error));
   controller->m_shipped.Append(controller->m_data.Get());
   AppendPathPart(&controller->m_shipped, name);
   controller->m_storage.Append(controller->m_storageRoot.Get());
@@ -56,8 +46,7 @@ HRESULT Controller::Open(const wchar_t* name, ComPtr<Controller>* out, ScopedBst
   if (!controller->m_name.Ok() || !controller->m_shipped.Ok() || !controller->m_storage.Ok()) {
     return E_OUTOFMEMORY;
   }
-  hr = controller->CheckStorageOutsideData(error);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(controller->CheckStorageOutsideData(error));
   if (!IsFolder(controller->m_shipped.Get())) {
     return UnknownController(error, name, controller->m_data.Get());
   }
@@ -93,8 +82,7 @@ HRESULT Controller::CheckPresent(ScopedBstr* error) const {
 
 HRESULT Controller::EnsureStorage(ScopedBstr* error) const {
   if (IsFolder(m_storage.Get())) return S_OK;
-  const HRESULT hr = MakeFolder(m_storageRoot.Get(), error);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(MakeFolder(m_storageRoot.Get(), error));
   return MakeFolder(m_storage.Get(), error);
 }
 
@@ -102,15 +90,13 @@ HRESULT Controller::CheckStorageOutsideData(ScopedBstr* error) const {
   // The controller's own folder rather than the root: a walk up from it
   // passes the root, and a link may lead from either into the data folder.
   bool inside = false;
-  HRESULT hr = IsSameOrInside(m_storage.Get(), m_data.Get(), &inside);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(IsSameOrInside(m_storage.Get(), m_data.Get(), &inside));
   if (inside) {
     return Fail(error, HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
                 {L"the storage folder \"", m_storageRoot.Get(), L"\" is the data folder \"",
                  m_data.Get(), L"\" or lies inside it, and the data folder is never written"});
   }
-  hr = IsSameOrInside(m_data.Get(), m_storageRoot.Get(), &inside);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(IsSameOrInside(m_data.Get(), m_storageRoot.Get(), &inside));
   if (inside) {
     return Fail(error, HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
                 {L"the data folder \"", m_data.Get(), L"\" lies inside the storage folder \"",

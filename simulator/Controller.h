@@ -7,7 +7,7 @@
 
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
-#include "simulator/WideText.h"
+#include "com/WideText.h"
 
 class Controller {
  public:
@@ -52,7 +52,3 @@ class Controller {
   WideText m_storageRoot;
   WideText m_storage;  // <storage root>\<name>
 };
-
-// True when `path` names an existing folder / an existing file.
-bool IsFolder(const wchar_t* path);
-bool IsFile(const wchar_t* path);

@@ -1,17 +1,18 @@
 #include "simulator/DomainStore.h"
 
+#include "com/FileAttributes.h"
+#include "com/ReturnIfFailed.h"
+#include "com/WideText.h"
 #include "simulator/Failure.h"
 #include "simulator/FileIo.h"
 #include "simulator/FileNames.h"
-#include "simulator/WideText.h"
 
 namespace {
 
 // The file that holds the domain's current contents.
 HRESULT FindDomain(const Controller& controller, const wchar_t* domain, WideText* path,
                    ScopedBstr* error) {
-  HRESULT hr = CheckFileName(domain, L"domain name", error);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(CheckFileName(domain, L"domain name", error));
   controller.StoredPath(domain, path);
   if (path->Ok() && IsFile(path->Get())) return S_OK;
   controller.ShippedPath(domain, path);
@@ -37,8 +38,7 @@ HRESULT ReadDomain(const Controller& controller, const wchar_t* domain, TypeList
   // the reader on to what the domain holds now, which is usually the shipped
   // file; a few tries, since a save may bring the copy back meanwhile.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    hr = FindDomain(controller, domain, &path, error);
-    if (FAILED(hr)) return hr;
+    RETURN_IF_FAILED(FindDomain(controller, domain, &path, error));
     hr = ReadWholeFile(path.Get(), kMaxDomainFileSize, &bytes);
     if (hr != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) &&
         hr != HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
@@ -56,13 +56,10 @@ HRESULT ReadDomain(const Controller& controller, const wchar_t* domain, TypeList
 HRESULT SaveDomainAs(const Controller& controller, const wchar_t* domain, const wchar_t* file,
                      ScopedBstr* error) {
   TypeList list;
-  HRESULT hr = ReadDomain(controller, domain, &list, error);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(ReadDomain(controller, domain, &list, error));
   Bytes contents;
-  hr = EncodeTypeNames(list, &contents);
-  if (FAILED(hr)) return hr;
-  hr = controller.EnsureStorage(error);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(EncodeTypeNames(list, &contents));
+  RETURN_IF_FAILED(controller.EnsureStorage(error));
   WideText target;
   controller.StoredPath(file, &target);
   if (!target.Ok()) return E_OUTOFMEMORY;
@@ -72,19 +69,18 @@ HRESULT SaveDomainAs(const Controller& controller, const wchar_t* domain, const 
     return Fail(error, HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS),
                 {L"cannot write \"", target.Get(), L"\": a folder of that name is in the way"});
   }
-  hr = ReplaceFileAtomically(controller.StorageFolder(), target.Get(), contents);
+  const HRESULT hr = ReplaceFileAtomically(controller.StorageFolder(), target.Get(), contents);
   if (FAILED(hr)) return Fail(error, hr, {L"cannot write \"", target.Get(), L"\""});
   return S_OK;
 }
 
 HRESULT ResetDomain(const Controller& controller, const wchar_t* domain, ScopedBstr* error) {
   WideText path;
-  HRESULT hr = FindDomain(controller, domain, &path, error);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(FindDomain(controller, domain, &path, error));
   controller.StoredPath(domain, &path);
   if (!path.Ok()) return E_OUTOFMEMORY;
   // A copy that another reset removed first is no failure: the domain is reset.
-  if (!IsFolder(path.Get())) hr = DeleteFileIfPresent(path.Get());
+  const HRESULT hr = IsFolder(path.Get()) ? S_OK : DeleteFileIfPresent(path.Get());
   if (FAILED(hr)) return Fail(error, hr, {L"cannot remove the stored copy \"", path.Get(), L"\""});
   return S_OK;
 }

@@ -1,5 +1,7 @@
 #include "simulator/DomainUrl.h"
 
+#include <iterator>
+
 #include "simulator/Failure.h"
 
 HRESULT ParseDomainUrl(const wchar_t* url, WideText* controller, WideText* domain,
@@ -7,7 +9,7 @@ HRESULT ParseDomainUrl(const wchar_t* url, WideText* controller, WideText* domai
   controller->Clear();
   domain->Clear();
   static const wchar_t kMiddle[] = L"/CONFIG/";
-  const size_t middleLength = sizeof(kMiddle) / sizeof(kMiddle[0]) - 1;
+  const size_t middleLength = std::size(kMiddle) - 1;
   const wchar_t* name = url && url[0] == L'/' ? url + 1 : nullptr;
   const wchar_t* slash = name ? wcschr(name, L'/') : nullptr;
   const wchar_t* rest = slash ? slash + middleLength : nullptr;

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "com/ScopedBstr.h"
-#include "simulator/WideText.h"
+#include "com/WideText.h"
 
 // E_INVALIDARG with its text for anything else.
 HRESULT ParseDomainUrl(const wchar_t* url, WideText* controller, WideText* domain,

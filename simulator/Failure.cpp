@@ -1,6 +1,6 @@
 #include "simulator/Failure.h"
 
-#include "simulator/WideText.h"
+#include "com/WideText.h"
 
 HRESULT Fail(ScopedBstr* error, HRESULT hr, std::initializer_list<const wchar_t*> parts) {
   WideText text;

@@ -2,10 +2,11 @@
 
 #include <cstring>
 
+#include "com/ReturnIfFailed.h"
 #include "com/ScopedHandle.h"
+#include "com/WideText.h"
 #include "simulator/BusyRetry.h"
 #include "simulator/Failure.h"
-#include "simulator/WideText.h"
 
 namespace {
 
@@ -79,12 +80,12 @@ void DeleteOnClose(HANDLE file) {
 HRESULT ReadWholeFile(const wchar_t* path, size_t limit, Bytes* out) {
   // Readers let a writer rename over the file, and a reset delete it, meanwhile.
   ScopedHandle file;
-  HRESULT hr = RetryWhileBusy([&]() -> HRESULT {
+  auto open = [&]() -> HRESULT {
     file.Reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return file.Valid() ? S_OK : LastErrorResult();
-  });
-  if (FAILED(hr)) return hr;
+  };
+  RETURN_IF_FAILED(RetryWhileBusy(open));
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.Get(), &size)) return LastErrorResult();
   if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > limit) {
@@ -108,9 +109,8 @@ HRESULT ReadWholeFile(const wchar_t* path, size_t limit, Bytes* out) {
 HRESULT ReplaceFileAtomically(const wchar_t* folder, const wchar_t* path, const Bytes& contents) {
   WideText temporary;
   ScopedHandle file;
-  HRESULT hr = CreateTemporaryFile(folder, &temporary, &file);
-  if (FAILED(hr)) return hr;
-  hr = WriteAll(file.Get(), contents);
+  RETURN_IF_FAILED(CreateTemporaryFile(folder, &temporary, &file));
+  HRESULT hr = WriteAll(file.Get(), contents);
   if (SUCCEEDED(hr) && !FlushFileBuffers(file.Get())) hr = LastErrorResult();
   // Renamed while still open, so that no one takes it for a dead writer's.
   if (SUCCEEDED(hr)) hr = RenameOpenFile(file.Get(), path);

@@ -1,7 +1,7 @@
 #include "simulator/FileNames.h"
 
+#include "com/WideText.h"
 #include "simulator/Failure.h"
-#include "simulator/WideText.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 
 #include <cwchar>
 
+#include "com/ReturnIfFailed.h"
 #include "com/ScopedHandle.h"
-#include "simulator/WideText.h"
+#include "com/WideText.h"
 
 namespace {
 
@@ -97,9 +98,8 @@ HRESULT IsSameOrInside(const wchar_t* inner, const wchar_t* outer, bool* inside)
   if (*inside) return S_OK;
   WideText finalInner;
   WideText finalOuter;
-  HRESULT hr = FinalPath(inner, &finalInner);
-  if (SUCCEEDED(hr)) hr = FinalPath(outer, &finalOuter);
-  if (FAILED(hr)) return hr;
+  RETURN_IF_FAILED(FinalPath(inner, &finalInner));
+  RETURN_IF_FAILED(FinalPath(outer, &finalOuter));
   *inside = TextuallyInside(finalInner.Get(), finalOuter.Get());
   return S_OK;
 }

@@ -2,9 +2,13 @@
 
 #include <cwchar>
 
+#include "com/ModulePath.h"
+#include "com/ReturnIfFailed.h"
 #include "simulator/Failure.h"
 
 namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // The value of an environment variable; S_FALSE when it is unset or empty.
 HRESULT ReadVariable(const wchar_t* name, WideText* out) {
@@ -25,7 +29,7 @@ HRESULT ReadVariable(const wchar_t* name, WideText* out) {
 void DropTrailingSeparators(WideText* path) {
   size_t length = path->Length();
   const wchar_t* text = path->Get();
-  while (length > 1 && (text[length - 1] == L'\\' || text[length - 1] == L'/')) --length;
+  while (length > 1 && IsSeparator(text[length - 1])) --length;
   path->Truncate(length);
 }
 
@@ -37,21 +41,13 @@ HRESULT ModuleFolder(WideText* out) {
                           reinterpret_cast<LPCWSTR>(&ModuleFolder), &module)) {
     return LastErrorResult();
   }
-  for (DWORD size = MAX_PATH; size <= 32768; size *= 2) {
-    out->Clear();
-    if (!out->Reserve(size)) return E_OUTOFMEMORY;
-    const DWORD got = GetModuleFileNameW(module, out->Data(), size);
-    if (got == 0) return LastErrorResult();
-    if (got < size) {
-      size_t length = got;
-      while (length && out->Data()[length - 1] != L'\\' && out->Data()[length - 1] != L'/') {
-        --length;
-      }
-      out->SetLength(length ? length - 1 : 0);
-      return S_OK;
-    }
-  }
-  return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+  ModulePath path;
+  RETURN_IF_FAILED(path.Read(module));
+  const wchar_t* name = path.Get();
+  size_t length = std::wcslen(name);
+  while (length && !IsSeparator(name[length - 1])) --length;
+  out->Clear();
+  return out->Append(name, length ? length - 1 : 0).Ok() ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT TemporaryFolder(WideText* out) {
@@ -62,8 +58,6 @@ HRESULT TemporaryFolder(WideText* out) {
   out->SetLength(got);
   return S_OK;
 }
-
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // A drive ("C:"), a share ("\\server\share") or a server, once the
 // trailing separators are gone.

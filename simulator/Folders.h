@@ -12,7 +12,7 @@
 #include <windows.h>
 
 #include "com/ScopedBstr.h"
-#include "simulator/WideText.h"
+#include "com/WideText.h"
 
 constexpr wchar_t kDataVariable[] = L"TAVSIM_DATA";
 constexpr wchar_t kStorageVariable[] = L"TAVSIM_STORAGE";

@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include "com/ScopedBstr.h"
+#include "com/WideText.h"
 #include "simulator/Bytes.h"
-#include "simulator/WideText.h"
 
 struct TypeList {
   WideText packed;  // each name followed by a TAB

@@ -1,5 +1,6 @@
 #include "simulator/UrlBinder.h"
 
+#include "com/ReturnIfFailed.h"
 #include "simulator/Command.h"
 #include "simulator/CommandTargets.h"
 #include "simulator/DomainStore.h"
@@ -22,8 +23,8 @@ STDMETHODIMP CTavUrlBinder::BindUrl(long reserved, TavOutParams* pOut, BSTR url,
   }
   if (SUCCEEDED(outcome.status)) outcome.status = CheckDomain(*controller.Get(), domain.Get(), &outcome.data);
   if (SUCCEEDED(outcome.status)) {
-    const HRESULT hr = CreateCommandTarget<CTavDomainObject>(controller.Get(), riid, ppv);
-    if (FAILED(hr)) return hr;  // nothing given out, the record untouched
+    // A failure gives nothing out and leaves the record untouched.
+    RETURN_IF_FAILED(CreateCommandTarget<CTavDomainObject>(controller.Get(), riid, ppv));
   }
   StoreOutcome(&outcome, pOut);
   return S_OK;

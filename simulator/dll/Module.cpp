@@ -1,11 +1,14 @@
-// The module: its class table, DllMain and the four exports (see tavsim.def
-// for their ordinals). Registration writes each class's registry script;
-// the simulator has no type library and no component categories.
+// The module's class table. The entry points are the ones every module
+// shares (com/ModuleEntryPoints.h; see tavsim.def for their ordinals).
+// Registration writes each class's registry script; the simulator has no
+// type library and no component categories.
 #include <windows.h>
-#include <objbase.h>
+
+#include <iterator>
 
 #include "com/ComClassFactory.h"
 #include "com/ComModule.h"
+#include "com/ModuleEntryPoints.h"
 #include "kelvane.h"
 #include "simulator/ControllerObject.h"
 #include "simulator/UrlBinder.h"
@@ -28,34 +31,9 @@ ComClassEntry g_classTable[] = {
      &CTavUrlBinder::CreateInstance, {nullptr}, nullptr, 0, nullptr},
 };
 
-HRESULT UpdateRegistry(bool doRegister) {
-  for (ComClassEntry& entry : g_classTable) {
-    const HRESULT hr = entry.updateRegistry(doRegister);
-    if (FAILED(hr)) return hr;
-  }
-  return S_OK;
-}
-
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    // Without its class-table lock the module stays loaded but cannot make
-    // class objects, which then reports E_OUTOFMEMORY.
-    _Module.Init(g_classTable, instance, nullptr);
-    DisableThreadLibraryCalls(instance);
-  } else if (reason == DLL_PROCESS_DETACH) {
-    _Module.Term();
-  }
-  return TRUE;
+const ModuleDefinition& ThisModule() {
+  static const ModuleDefinition tavsim = {g_classTable, std::size(g_classTable), nullptr, false};
+  return tavsim;
 }
-
-STDAPI DllCanUnloadNow() { return _Module.GetLockCount() == 0 ? S_OK : S_FALSE; }
-
-STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-  return _Module.GetClassObject(clsid, riid, ppv);
-}
-
-STDAPI DllRegisterServer() { return UpdateRegistry(true); }
-
-STDAPI DllUnregisterServer() { return UpdateRegistry(false); }

@@ -34,4 +34,16 @@ TEST(BusyRetry, TriesAgainOnlyWhileTheFileIsBusy) {
   }
 }
 
+TEST(BusyRetry, TakesANamedCallableToo) {
+  int attempts = 0;
+  auto attempt = [&]() -> HRESULT {
+    return ++attempts < 3 ? HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) : S_FALSE;
+  };
+  EXPECT_EQ(Hex(S_FALSE), Hex(RetryWhileBusy(attempt)));
+  EXPECT_EQ(3, attempts);
+  const auto& named = attempt;
+  EXPECT_EQ(Hex(S_FALSE), Hex(RetryWhileBusy(named)));
+  EXPECT_EQ(4, attempts);
+}
+
 }  // namespace

@@ -1,0 +1,35 @@
+// DllMain and the four exports, one set for every module (each module's
+// .def file gives their ordinals). One object file: the loader's call of
+// DllMain brings the exports into the module with it.
+#include "com/ModuleEntryPoints.h"
+
+#include <objbase.h>
+
+#include "com/ComModule.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    // A class-table lock that cannot be made leaves the module loaded but
+    // unable to make its class objects, which then reports E_OUTOFMEMORY.
+    const ModuleDefinition& module = ThisModule();
+    _Module.Init(module.classes, module.classCount, instance, module.typeLibId,
+                 module.hasTypeLib);
+    // The loader refuses this for a module with static thread-local storage,
+    // which the MinGW run time gives every image; thread notifications then
+    // still arrive, and this function ignores them.
+    DisableThreadLibraryCalls(instance);
+  } else if (reason == DLL_PROCESS_DETACH) {
+    _Module.Term();
+  }
+  return TRUE;
+}
+
+STDAPI DllCanUnloadNow() { return _Module.GetLockCount() == 0 ? S_OK : S_FALSE; }
+
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
+  return _Module.GetClassObject(clsid, riid, ppv);
+}
+
+STDAPI DllRegisterServer() { return _Module.RegisterServer(); }
+
+STDAPI DllUnregisterServer() { return _Module.UnregisterServer(); }
