@@ -515,11 +515,15 @@ TEST_F(SimulatorShutdownTest, ReleasingTheComponentFromInsideACallback) {
   // No timeout: a hang here is the fault this test looks for, and the test
   // runner's own limit reports it.
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(allDelivered, INFINITE));
+  // The last delivery set the event from inside its OnResult: the worker is
+  // still in that call, and gives its reference back only when it returns.
+  // The hook may go only then, and the count is told only then.
+  for (int waited = 0; callback.Refs() != 1 && waited < 10000; ++waited) Sleep(1);
   CloseHandle(allDelivered);
   CloseHandle(allQueued);
   callback.hook = nullptr;
   ExpectDelivered(callback, kQueued);
-  EXPECT_EQ(1, callback.Refs());
+  EXPECT_EQ(1, callback.Refs()) << "the simulator gave back every reference it took";
   figures::Add("asynchronous requests queued at shutdown", "released inside a callback", kQueued);
 }
 

@@ -88,6 +88,6 @@ cp "$sdk/bin/kelvane.dll" "$outside/symbols/"
 cp "$sdk/debug/tavsim.dll.debug" "$outside/symbols/kelvane.dll.debug"
 [[ $(where) == "?? ??:0 " ]] || fail "another binary's symbols were taken for kelvane.dll's: $(where)"
 cp "$sdk/debug/kelvane.dll.debug" "$outside/symbols/"
-[[ $(where) =~ ^DllGetClassObject@12\ /kelvane/src/server/Exports\.cpp:[0-9]+\ $ ]] ||
+[[ $(where) =~ ^DllGetClassObject@12\ /kelvane/src/com/ModuleEntryPoints\.cpp:[0-9]+\ $ ]] ||
   fail "with its symbols beside it, kelvane.dll's $address is '$(where)'"
 echo "sdk: stripped binaries; with debug/ beside them, $address is $(where)"
