@@ -128,8 +128,12 @@ TEST_F(ComObjectTest, AggregatedInnerUnknownAndForwarding) {
   source->Release();
   EXPECT_EQ(1u, outer.refs);
 
+  // The module lock goes back before the class's own fields are released.
+  g_probe.lockAtFieldRelease = -1;
   EXPECT_EQ(0u, inner->Release());
   EXPECT_EQ(1, g_probe.destroyed);
+  EXPECT_EQ(lockBefore_, g_probe.lockAtFieldRelease);
+  EXPECT_EQ(1u, outer.refs);
 }
 
 TEST_F(ComObjectTest, AggregatedCreationFailures) {

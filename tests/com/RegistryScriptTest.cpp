@@ -166,6 +166,9 @@ TEST_F(RegistryScriptTest, MalformedScriptsAreRefusedBeforeAnythingIsWritten) {
       L"Second = q 'x'",             // an unknown value type
       L"Second = d 'twelve'",        // not a number
       L"Second = d '-1'",            // not a number either
+      L"val N = d '4294967296'",     // beyond 32 bits
+      L"val N = d '0x100000000'",    // beyond 32 bits, in hex
+      L"val N = d '99999999999999999999'",
       L"Second =",                   // no value
       L"val = s 'x'",                // a value without a name
       L"= s 'x'",                    // neither
@@ -183,6 +186,18 @@ TEST_F(RegistryScriptTest, MalformedScriptsAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(E_FAIL, Run((head + L"}" + tail + L" }").c_str(), true));  // one brace too many
   EXPECT_EQ(E_POINTER, RunRegistryScript(nullptr, nullptr, 0, true));
   EXPECT_EQ(S_OK, Run(L"  ", true));
+}
+
+TEST_F(RegistryScriptTest, TheLargest32BitNumberIsWritten) {
+  for (const wchar_t* number : {L"4294967295", L"0xFFFFFFFF"}) {
+    SCOPED_TRACE(std::string(number, number + wcslen(number)));
+    const std::wstring script =
+        std::wstring(L"HKCU { NoRemove Software { NoRemove KelvaneTests { %RUN% { val N = d '") +
+        number + L"' } } } }";
+    RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
+    EXPECT_EQ(S_OK, Run(script.c_str(), true));
+    EXPECT_EQ(L"<dword 4294967295>", Value(L"", L"N"));
+  }
 }
 
 TEST_F(RegistryScriptTest, RunningOutOfMemoryIsAResult) {

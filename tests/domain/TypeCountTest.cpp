@@ -152,6 +152,9 @@ TEST_F(TypeCountTest, UnpackReadsTheCountAsPercentD) {
       {L"7abc", 7},         {L"-3", -3},          {L"+5", 5},
       {L"\t\n 4", 4},       {L"0x10", 0},         {L"000000000000000000042", 42},
       {L"2147483647", 2147483647L}, {L"-2147483648", -2147483647L - 1},
+      // The digits are '0'..'9' only: the reading stops at any other digit.
+      {L"7\u0663", 7},      {L"12\uff17", 12},
+      {L"\u00a0 8", 8},    // any white space first
   };
   for (const auto& c : counts) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
@@ -164,7 +167,9 @@ TEST_F(TypeCountTest, UnpackReadsTheCountAsPercentD) {
 
   // No number at the start, or digits that do not fit: not a count.
   for (const wchar_t* bad : {L"abc", L"", L"   ", L"-", L"+ 5", L"2147483648", L"-2147483649",
-                             L"99999999999999999999"}) {
+                             L"99999999999999999999",
+                             // Arabic-Indic, full-width and superscript digits are no count
+                             L"\u0663", L"\uff17", L"-\u0663", L" \uff11\uff12", L"\u00b2"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(bad)));
     ScopedBstr text = MakeBstr(bad);
     long count = kUnwritten;

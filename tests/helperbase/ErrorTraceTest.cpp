@@ -77,6 +77,62 @@ class Callback : public ITavCallback {
   int queries = 0;
 };
 
+// A command target whose error source notes, for each call made on it,
+// whether the helper's lock was held at the time.
+class ProbingTarget : public ITavErrorSource {
+ public:
+  ProbingTarget(TestHelper* helper, BSTR (*makeText)()) : helper_(helper), makeText_(makeText) {}
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+    calls.push_back(std::string("QueryInterface") + Held());
+    *ppv = nullptr;
+    if (!InlineIsEqualGUID(iid, IID_ITavErrorSource)) return E_NOINTERFACE;
+    *ppv = static_cast<ITavErrorSource*>(this);
+    ++refs;
+    return S_OK;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+  STDMETHOD_(ULONG, Release)() override {
+    calls.push_back(std::string("Release") + Held());
+    return --refs;
+  }
+  STDMETHOD(GetErrorText)(BSTR* text) override {
+    calls.push_back(std::string("GetErrorText") + Held());
+    *text = makeText_();
+    return S_OK;
+  }
+  ULONG refs = 1;
+  std::vector<std::string> calls;
+
+ private:
+  const char* Held() { return helper_->LockHeldHere() ? " locked" : " free"; }
+  TestHelper* helper_;
+  BSTR (*makeText_)();
+};
+
+// A callback that notes whether the helper's lock was held when it ran.
+class ProbingCallback : public ITavCallback {
+ public:
+  explicit ProbingCallback(TestHelper* helper) : helper_(helper) {}
+  STDMETHOD(QueryInterface)(REFIID, void** ppv) override {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return 2; }
+  STDMETHOD_(ULONG, Release)() override { return 1; }
+  STDMETHOD(OnResult)(TavOutParams*) override {
+    calls.push_back(helper_->LockHeldHere() ? "OnResult locked" : "OnResult free");
+    return S_OK;
+  }
+  std::vector<std::string> calls;
+
+ private:
+  TestHelper* helper_;
+};
+
+BSTR PlainText() { return SysAllocString(L"Busy. "); }
+// A controller text that carries a null of its own: the text ends there.
+BSTR TextWithANullInside() { return SysAllocStringLen(L"Busy. \0hidden", 13); }
+
 class ErrorTraceTest : public HelperFixture<TestHelper> {};
 
 TEST_F(ErrorTraceTest, SourceFileName) {
@@ -127,6 +183,33 @@ TEST_F(ErrorTraceTest, RecordCommandErrorTakesTheControllersText) {
 
   object_->RecordCommandError(nullptr, kFile, 429);
   EXPECT_EQ(L"KelvaneImpl[429]; ", Trace());
+}
+
+// The location entry follows the controller's text, not whatever its string
+// holds after a null: a client reads the trace up to its first null.
+TEST_F(ErrorTraceTest, TheLocationFollowsAControllerTextThatHoldsANull) {
+  ProbingTarget target(object_, TextWithANullInside);
+  object_->RecordCommandError(&target, kFile, 254);
+  EXPECT_EQ(L"Busy. KelvaneImpl[254]; ", Trace());
+  EXPECT_EQ(1u, target.refs);
+}
+
+// Only GetErrorText runs under the lock: the query for the error source, its
+// release and the callback all run with the lock free, so an outside object
+// that calls back into the component from another thread cannot deadlock.
+TEST_F(ErrorTraceTest, OnlyGetErrorTextRunsUnderTheLock) {
+  ProbingTarget target(object_, PlainText);
+  object_->RecordCommandError(&target, kFile, 429);
+  EXPECT_EQ((std::vector<std::string>{"QueryInterface free", "GetErrorText locked",
+                                      "Release free"}),
+            target.calls);
+  EXPECT_EQ(L"Busy. KelvaneImpl[429]; ", Trace());
+
+  ProbingCallback callback(object_);
+  GUID iid = IID_ITavCallback;
+  TavInParams rip{&iid, &callback, Sync, 0, 0, 0, 0};
+  EXPECT_EQ(E_FAIL, object_->CompleteRequest(&rip, E_FAIL));
+  EXPECT_EQ((std::vector<std::string>{"OnResult free"}), callback.calls);
 }
 
 TEST_F(ErrorTraceTest, AFailedQueryGivesNoErrorSourceWhateverItWrote) {

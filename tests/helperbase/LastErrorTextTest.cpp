@@ -108,6 +108,27 @@ TEST_F(LastErrorTextTest, SettingTheStoredStringItselfChangesNothing) {
   ASSERT_EQ(S_OK, helper_->GetLastErrorInfo(copy.Receive()));
   EXPECT_EQ(S_OK, object_->SetLastErrorText(copy.Get()));  // equal text, other pointer
   EXPECT_EQ(L"self", Trace());
+
+  // The very string that is held allocates nothing: it cannot even run out of
+  // memory, through either way of setting it.
+  const BSTR held = object_->StoredText();
+  {
+    seam::ScopedFailure fail(1);
+    EXPECT_EQ(S_OK, object_->SetLastErrorText(held));
+    EXPECT_FALSE(seam::Disarm());
+  }
+  EXPECT_EQ(held, object_->StoredText());
+  EXPECT_EQ(L"self", Trace());
+  VARIANT lent;  // lends the held string
+  lent.vt = VT_BSTR;
+  lent.bstrVal = held;
+  {
+    seam::ScopedFailure fail(1);
+    EXPECT_EQ(S_OK, helper_->SetLastErrorInfo(&lent));
+    EXPECT_FALSE(seam::Disarm());
+  }
+  EXPECT_EQ(held, object_->StoredText());
+  EXPECT_EQ(L"self", Trace());
 }
 
 TEST_F(LastErrorTextTest, OutOfMemory) {
