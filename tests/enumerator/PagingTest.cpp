@@ -48,22 +48,23 @@ TEST(PagingTest, NextOfOneNeedsNoCount) {
 }
 
 TEST(PagingTest, NextRefusesMissingPointersAndWritesNothing) {
+  enum Given : unsigned { kNeither = 0, kArray = 1, kFetched = 2 };  // the pointers passed
   struct Row {
     ULONG count;
-    bool withArray;
-    bool withFetched;
+    unsigned given;  // Given flags
   };
   const Row rows[] = {
-      {0, false, true}, {1, false, true}, {1, false, false}, {0, true, false}, {2, true, false},
+      {0, kFetched}, {1, kFetched}, {1, kNeither}, {0, kArray}, {2, kArray},
   };
   ComPtr<IEnumTypeNames> e = enumtest::MakeEnum({L"A", L"B"});
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << "count " << r.count << ", array " << r.withArray
-                                    << ", fetched " << r.withFetched);
+    const bool withArray = r.given & kArray, withFetched = r.given & kFetched;
+    SCOPED_TRACE(testing::Message() << "count " << r.count << ", array " << withArray
+                                    << ", fetched " << withFetched);
     BSTR slots[2] = {kSentinel, kSentinel};
     ULONG fetched = kUnwritten;
-    EXPECT_EQ(E_POINTER, e->RemNext(r.count, r.withArray ? slots : nullptr,
-                                    r.withFetched ? &fetched : nullptr));
+    EXPECT_EQ(E_POINTER, e->RemNext(r.count, withArray ? slots : nullptr,
+                                    withFetched ? &fetched : nullptr));
     EXPECT_EQ(kSentinel, slots[0]);
     EXPECT_EQ(kUnwritten, fetched);
   }

@@ -195,7 +195,6 @@ TEST_F(HostileVariantTest, StringsWithEmbeddedNulls) {
   EXPECT_EQ(Trace(L"downKelvaneImpl[429]; "), TraceOf(kelvane_.Get()));
   fake_.errorText = nullptr;
   fake_.errorTextLength = 0;
-  figures::Add("hostile inputs", "strings with embedded nulls", 7);
 }
 
 }  // namespace

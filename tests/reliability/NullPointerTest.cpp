@@ -196,7 +196,6 @@ TEST_F(NullPointerTest, EnumeratorsClassObjectAndExports) {
   EXPECT_EQ(E_POINTER, factory->CreateInstance(nullptr, IID_IKelvane, nullptr));
   EXPECT_EQ(E_POINTER, factory->CreateInstance(&outer, IID_IUnknown, nullptr));
   EXPECT_EQ(E_POINTER, factory->QueryInterface(IID_IClassFactory, nullptr));
-  figures::Add("hostile inputs", "null pointers", 18);
 }
 
 }  // namespace

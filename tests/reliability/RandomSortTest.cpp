@@ -100,9 +100,9 @@ TEST(RandomSortTest, EveryExchangeTestAgreesWithTheModel) {
 
 TEST(RandomSortTest, SortIsTheMergeExchangeNetworkTiesIncluded) {
   Random r(1004);
-  int failures = 0;
+  int failures = 0, arrays = 0;
   long long names = 0;
-  for (int i = 0; i < kArrays && failures < 5; ++i) {
+  for (int i = 0; i < kArrays && failures < 5; ++i, ++arrays) {
     const size_t n = r.Below(r.Percent(10) ? 130 : 40);
     // Few distinct texts, so that many names tie.
     Names pool;
@@ -142,9 +142,9 @@ TEST(RandomSortTest, SortIsTheMergeExchangeNetworkTiesIncluded) {
                     << " names (" << pool.size() << " distinct) is not the network's order";
     }
   }
-  std::printf("[ RANDOM   ] merge-exchange sort: %d arrays, %lld names (random start %u)\n", kArrays, names,
-              r.Start());
-  figures::Add("random cases", "merge-exchange sorts", kArrays);
+  std::printf("[ RANDOM   ] merge-exchange sort: %d arrays, %lld names (random start %u)\n", arrays,
+              names, r.Start());
+  figures::Add("random cases", "merge-exchange sorts", arrays);
 }
 
 // Strict comparisons over code units as unsigned 16-bit numbers, a name
@@ -193,9 +193,9 @@ TEST(RandomSortTest, TotalOrderModesEqualAStrictSort) {
       {5, Letters::kCaseBlind, Direction::kDescending},
   };
   Random r(1006);
-  int failures = 0;
+  int failures = 0, arrays = 0;
   long long names = 0;
-  for (int i = 0; i < kArrays && failures < 5; ++i) {
+  for (int i = 0; i < kArrays && failures < 5; ++i, ++arrays) {
     const auto& m = modes[r.Below(std::size(modes))];
     const bool caseBlind = m.letters == Letters::kCaseBlind;
     const size_t n = r.Below(r.Percent(10) ? 130 : 40);
@@ -231,9 +231,9 @@ TEST(RandomSortTest, TotalOrderModesEqualAStrictSort) {
                     << (permutation ? "is not the strict sort's order" : "is no permutation");
     }
   }
-  std::printf("[ RANDOM   ] total-order sorts: %d arrays, %lld names (random start %u)\n", kArrays,
+  std::printf("[ RANDOM   ] total-order sorts: %d arrays, %lld names (random start %u)\n", arrays,
               names, r.Start());
-  figures::Add("random cases", "total-order sorts", kArrays);
+  figures::Add("random cases", "total-order sorts", arrays);
 }
 
 }  // namespace
