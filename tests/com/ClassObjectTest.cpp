@@ -8,6 +8,7 @@
 #include "com/ComPtr.h"
 #include "kelvane.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/CountingOuter.h"
 
 namespace {
 
@@ -35,16 +36,6 @@ class CProbeFactory : public CComClassFactory {
   ~CProbeFactory() { ++g_factoriesDestroyed; }
 };
 
-class Outer : public IUnknown {
- public:
-  STDMETHOD(QueryInterface)(REFIID, void** ppv) override {
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return 2; }
-  STDMETHOD_(ULONG, Release)() override { return 1; }
-};
-
 class ClassObjectTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -68,7 +59,7 @@ class ClassObjectTest : public testing::Test {
 TEST_F(ClassObjectTest, CreateInstanceChecksThenCallsTheInstanceCreator) {
   IUnknown* cache = nullptr;
   ComPtr<IClassFactory> factory = MakeCachedFactory(&cache);
-  Outer outer;
+  CountingOuter outer;
 
   EXPECT_EQ(E_POINTER, factory->CreateInstance(nullptr, IID_IKelvane, nullptr));
   void* p = reinterpret_cast<void*>(1);

@@ -13,7 +13,7 @@
 #include "tests/reliability/Figures.h"
 #include "tests/reliability/ModuleStarted.h"
 #include "tests/reliability/Random.h"
-#include "tests/reliability/TestOuter.h"
+#include "tests/support/CountingOuter.h"
 
 namespace rel {
 namespace {
@@ -139,7 +139,7 @@ TEST_F(HostileGuidTest, QueryInterfaceEverywhere) {
   tried += RefuseAll(e.Get(), guids, "IEnumTypeNames");
   tried += RefuseAll(internal.Get(), guids, "ITavEnumInternal");
 
-  TestOuter outer;
+  CountingOuter outer;
   ComPtr<IUnknown> inner;
   ASSERT_EQ(S_OK, CKelvane::CreateInstance(&outer, IID_IUnknown, inner.ReceiveVoid()));
   outer.SetInner(inner.Get());
@@ -149,7 +149,7 @@ TEST_F(HostileGuidTest, QueryInterfaceEverywhere) {
   tried += RefuseAll(contained.Get(), guids, "the contained IKelvane, through the outer");
   contained.Reset();
   inner.Reset();
-  EXPECT_EQ(1, outer.Refs());
+  EXPECT_EQ(1u, outer.refs);
 
   ModuleStarted module;
   ComPtr<IClassFactory> factory;
@@ -167,7 +167,7 @@ TEST_F(HostileGuidTest, ClassObjectAndCreation) {
   ComPtr<IClassFactory> factory;
   ASSERT_EQ(S_OK, DllGetClassObject(CLSID_Kelvane, IID_IClassFactory, factory.ReceiveVoid()));
   const LONG locks = _Module.GetLockCount();
-  TestOuter outer;
+  CountingOuter outer;
   long tried = 0;
   for (const GUID& g : guids) {
     void* out = &out;
@@ -185,7 +185,7 @@ TEST_F(HostileGuidTest, ClassObjectAndCreation) {
     ASSERT_EQ(locks, _Module.GetLockCount());
     tried += 4;
   }
-  EXPECT_EQ(1, outer.Refs());
+  EXPECT_EQ(1u, outer.refs);
   factory.Reset();
   EXPECT_EQ(locks - 1, _Module.GetLockCount()) << "only the class object's reference held one";
   figures::Add("hostile inputs", "class identifiers and IIDs at creation", tried);

@@ -11,7 +11,7 @@
 #include "tests/reliability/ConnectedFixture.h"
 #include "tests/reliability/Figures.h"
 #include "tests/reliability/ModuleStarted.h"
-#include "tests/reliability/TestOuter.h"
+#include "tests/support/CountingOuter.h"
 
 namespace rel {
 namespace {
@@ -181,13 +181,13 @@ TEST_F(NullPointerTest, EnumeratorsClassObjectAndExports) {
   EXPECT_EQ(E_POINTER, internal->QueryInterface(IID_IUnknown, nullptr));
 
   EXPECT_EQ(E_POINTER, CKelvane::CreateInstance(nullptr, IID_IKelvane, nullptr));
-  TestOuter outer;
+  CountingOuter outer;
   EXPECT_EQ(E_POINTER, CKelvane::CreateInstance(&outer, IID_IUnknown, nullptr));
   ComPtr<IUnknown> inner;
   ASSERT_EQ(S_OK, CKelvane::CreateInstance(&outer, IID_IUnknown, inner.ReceiveVoid()));
   EXPECT_EQ(E_POINTER, inner->QueryInterface(IID_IKelvane, nullptr));
   inner.Reset();
-  EXPECT_EQ(1, outer.Refs());
+  EXPECT_EQ(1u, outer.refs);
 
   ModuleStarted module;
   EXPECT_EQ(E_POINTER, DllGetClassObject(CLSID_Kelvane, IID_IClassFactory, nullptr));

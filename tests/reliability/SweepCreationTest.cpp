@@ -10,7 +10,7 @@
 #include "tests/reliability/ObjectCensus.h"
 #include "tests/reliability/Reliability.h"
 #include "tests/reliability/Sweep.h"
-#include "tests/reliability/TestOuter.h"
+#include "tests/support/CountingOuter.h"
 
 namespace rel {
 namespace {
@@ -44,7 +44,7 @@ TEST(CreationSweep, Standalone) {
 TEST(CreationSweep, Aggregated) {
   const long before = census::Live(census::Kind::kAggregate);
   Sweep("aggregated creation", [before](Injection& fault) {
-    TestOuter outer;
+    CountingOuter outer;
     ComPtr<IUnknown> inner;
     fault.Arm();
     const HRESULT hr = CKelvane::CreateInstance(&outer, IID_IUnknown, inner.ReceiveVoid());
@@ -58,20 +58,20 @@ TEST(CreationSweep, Aggregated) {
       outer.SetInner(inner.Get());
       ComPtr<IKelvane> kelvane;
       ASSERT_EQ(S_OK, inner->QueryInterface(IID_IKelvane, kelvane.ReceiveVoid()));
-      EXPECT_EQ(2, outer.Refs());  // the interface's reference is the outer's
+      EXPECT_EQ(2u, outer.refs);  // the interface's reference is the outer's
       EXPECT_TRUE(TraceLockFree(kelvane.Get()));
       ExpectUsable(kelvane.Get());
       kelvane.Reset();
       inner.Reset();
     }
-    EXPECT_EQ(1, outer.Refs());
+    EXPECT_EQ(1u, outer.refs);
   });
 }
 
 TEST(CreationSweep, ThroughDllGetClassObject) {
   Sweep("DllGetClassObject and CreateInstance", [](Injection& fault) {
     ModuleStarted module;
-    TestOuter outer;
+    CountingOuter outer;
     ComPtr<IClassFactory> factory;
     ComPtr<IKelvane> standalone;
     ComPtr<IUnknown> inner;
@@ -111,7 +111,7 @@ TEST(CreationSweep, ThroughDllGetClassObject) {
     standalone.Reset();
     inner.Reset();
     factory.Reset();
-    EXPECT_EQ(1, outer.Refs());
+    EXPECT_EQ(1u, outer.refs);
     EXPECT_EQ(S_OK, DllCanUnloadNow());
   });
 }
