@@ -10,7 +10,7 @@
 #include "com/ComModule.h"
 #include "domain/Kelvane.h"
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/reliability/ModuleStarted.h"
 #include "tests/reliability/Random.h"
 #include "tests/support/CountingOuter.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/support/AllocSeam.h"
 
 namespace rel {

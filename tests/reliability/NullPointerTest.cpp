@@ -9,7 +9,7 @@
 
 #include "domain/Kelvane.h"
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/reliability/ModuleStarted.h"
 #include "tests/support/CountingOuter.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/reliability/Models.h"
 #include "tests/reliability/Random.h"
 #include "tests/reliability/Reliability.h"

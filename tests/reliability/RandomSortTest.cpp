@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <set>
 
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/reliability/Models.h"
 #include "tests/reliability/Random.h"
 #include "tests/reliability/Reliability.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/reliability/ImportPatch.h"
 #include "tests/reliability/Random.h"
 #include "tests/reliability/Reliability.h"

@@ -9,7 +9,7 @@
 #include "tests/reliability/ModuleStarted.h"
 #include "tests/reliability/ObjectCensus.h"
 #include "tests/reliability/Reliability.h"
-#include "tests/reliability/Sweep.h"
+#include "tests/support/Sweep.h"
 #include "tests/support/CountingOuter.h"
 
 namespace rel {
@@ -23,7 +23,7 @@ void ExpectUsable(IUnknown* object) {
 
 TEST(CreationSweep, Standalone) {
   const long before = census::Live(census::Kind::kKelvane);
-  Sweep("standalone creation", [before](Injection& fault) {
+  seam::Sweep("standalone creation", [before](seam::Injection& fault) {
     ComPtr<IKelvane> kelvane;
     fault.Arm();
     const HRESULT hr = CKelvane::CreateInstance(nullptr, IID_IKelvane, kelvane.ReceiveVoid());
@@ -43,7 +43,7 @@ TEST(CreationSweep, Standalone) {
 
 TEST(CreationSweep, Aggregated) {
   const long before = census::Live(census::Kind::kAggregate);
-  Sweep("aggregated creation", [before](Injection& fault) {
+  seam::Sweep("aggregated creation", [before](seam::Injection& fault) {
     CountingOuter outer;
     ComPtr<IUnknown> inner;
     fault.Arm();
@@ -69,7 +69,7 @@ TEST(CreationSweep, Aggregated) {
 }
 
 TEST(CreationSweep, ThroughDllGetClassObject) {
-  Sweep("DllGetClassObject and CreateInstance", [](Injection& fault) {
+  seam::Sweep("DllGetClassObject and CreateInstance", [](seam::Injection& fault) {
     ModuleStarted module;
     CountingOuter outer;
     ComPtr<IClassFactory> factory;

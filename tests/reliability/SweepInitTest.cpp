@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Sweep.h"
+#include "tests/support/Sweep.h"
 #include "tests/reliability/TraceGrammar.h"
 
 namespace rel {
@@ -21,7 +21,7 @@ class InitSweep : public ConnectedFixture {
 TEST_F(InitSweep, FullConnection) {
   ScopedBstr url = MakeBstr(kUrl);
   const int fixtures = fake_.LiveObjects();  // the fixture's own connection
-  Sweep("Init", [&](Injection& fault) {
+  seam::Sweep("Init", [&](seam::Injection& fault) {
     ComPtr<IKelvane> kelvane = NewKelvane();
     fault.Arm();
     const HRESULT hr = kelvane->Init(url.Get());
@@ -47,7 +47,7 @@ TEST_F(InitSweep, FullConnection) {
 TEST_F(InitSweep, SameControllerAgain) {
   ScopedBstr other = MakeBstr(L"/ctrl/CONFIG/other");
   ScopedBstr first = MakeBstr(kUrl);
-  Sweep("Init again, same controller", [&](Injection& fault) {
+  seam::Sweep("Init again, same controller", [&](seam::Injection& fault) {
     fault.Arm();
     const HRESULT hr = kelvane_->Init(other.Get());
     fault.Disarm();
@@ -66,7 +66,7 @@ TEST_F(InitSweep, FailingConnectionRecordsIt) {
   const int fixtures = fake_.LiveObjects();
   const TraceGrammar grammar =
       TraceGrammar().Message(L"Failed initializing OB", 76).AllowCutShort();
-  Sweep("Init failing at InitController", [&](Injection& fault) {
+  seam::Sweep("Init failing at InitController", [&](seam::Injection& fault) {
     ComPtr<IKelvane> kelvane = NewKelvane();
     fault.Arm();
     const HRESULT hr = kelvane->Init(url.Get());

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Sweep.h"
+#include "tests/support/Sweep.h"
 #include "tests/reliability/TraceGrammar.h"
 #include "tests/support/DebugOutputCapture.h"
 
@@ -79,7 +79,7 @@ TEST_F(RequestSweep, GetAllTypeNamesOfAThousandThenNextOverAll) {
                                    .Earlier(Trace())
                                    .AllowCutShort();
   std::map<HRESULT, int> outcomes;
-  Sweep("GetAllTypeNames of 1,000 names, then Next over all", [&](Injection& fault) {
+  seam::Sweep("GetAllTypeNames of 1,000 names, then Next over all", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
     const Trace before = TraceOf(kelvane_.Get());
     TavRetrievalParams ret = RetrieveAll();
@@ -132,7 +132,7 @@ TEST_F(RequestSweep, GetNoOfTypesSync) {
                                    .Outer(344)
                                    .Earlier(Trace())
                                    .AllowCutShort();
-  Sweep("GetNoOfTypes, synchronous", [&](Injection& fault) {
+  seam::Sweep("GetNoOfTypes, synchronous", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
     const Trace before = TraceOf(kelvane_.Get());
     long n = -7;
@@ -153,7 +153,7 @@ TEST_F(RequestSweep, GetNoOfTypesAsync) {
   fake_.AnswerText(S_OK, L"1234");
   TavInParams rip = callback_.Request(Async, 77);
   const TraceGrammar grammar = TraceGrammar().Message(L"", 333).Earlier(Trace()).AllowCutShort();
-  Sweep("GetNoOfTypes, asynchronous", [&](Injection& fault) {
+  seam::Sweep("GetNoOfTypes, asynchronous", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
     const Trace before = TraceOf(kelvane_.Get());
     long n = -7;
@@ -174,7 +174,7 @@ TEST_F(RequestSweep, SaveAs) {
   ScopedBstr file = MakeBstr(L"backup.cfg");
   TavInParams rip = callback_.Request(Sync, 77);
   DebugOutputCapture debugger;
-  Sweep("SaveAs", [&](Injection& fault) {
+  seam::Sweep("SaveAs", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
     const Trace before = TraceOf(kelvane_.Get());
     const size_t sent = fake_.Sent().size();
@@ -199,7 +199,7 @@ TEST_F(RequestSweep, SaveAs) {
 TEST_F(RequestSweep, Reset) {
   TavInParams rip = callback_.Request(Sync, 77);
   const TraceGrammar grammar = TraceGrammar().Message(L"", 429).Earlier(Trace()).AllowCutShort();
-  Sweep("Reset", [&](Injection& fault) {
+  seam::Sweep("Reset", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
     const Trace before = TraceOf(kelvane_.Get());
     fault.Arm();
@@ -219,7 +219,7 @@ TEST_F(RequestSweep, SubscribeAndUnsubscribeWithACallback) {
   TavInParams prin = callback_.Request(Async, 77);
   ComPtr<ITavSubscribe> subscribe;
   ASSERT_EQ(S_OK, kelvane_->QueryInterface(IID_ITavSubscribe, subscribe.ReceiveVoid()));
-  Sweep("Subscribe and Unsubscribe with a callback", [&](Injection& fault) {
+  seam::Sweep("Subscribe and Unsubscribe with a callback", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
     const Trace before = TraceOf(kelvane_.Get());
     unsigned long cookie = 0xC00C1E;

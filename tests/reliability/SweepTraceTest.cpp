@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Sweep.h"
+#include "tests/support/Sweep.h"
 #include "tests/reliability/TraceGrammar.h"
 
 namespace rel {
@@ -23,7 +23,7 @@ class TraceSweep : public ConnectedFixture {
   void SweepRequest(const char* scenario, const std::function<HRESULT(IKelvane*)>& request,
                     IKelvane* kelvane, HRESULT expected, const std::wstring& exact,
                     const TraceGrammar& grammar, bool completed) {
-    Sweep(scenario, [&](Injection& fault) {
+    seam::Sweep(scenario, [&](seam::Injection& fault) {
       const Trace before = TraceOf(kelvane);
       const int calls = callback_.Calls();
       fault.Arm();
@@ -140,7 +140,7 @@ TEST_F(TraceSweep, SetLastErrorInfo) {
       {"SetLastErrorInfo with a number", number, E_FAIL, Trace(L"")},
   };
   for (const Case& c : cases) {
-    Sweep(c.scenario, [&](Injection& fault) {
+    seam::Sweep(c.scenario, [&](seam::Injection& fault) {
       const Trace before = TraceOf(kelvane_.Get());
       VARIANT value = c.value;
       fault.Arm();
@@ -166,7 +166,7 @@ TEST_F(TraceSweep, GetLastErrorInfo) {
   SetTrace(kelvane_.Get(), L"a trace to copy");
   ComPtr<ITavHelperBase> helper;
   ASSERT_EQ(S_OK, kelvane_->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
-  Sweep("GetLastErrorInfo", [&](Injection& fault) {
+  seam::Sweep("GetLastErrorInfo", [&](seam::Injection& fault) {
     ScopedBstr copy;
     fault.Arm();
     const HRESULT hr = helper->GetLastErrorInfo(copy.Receive());
