@@ -9,6 +9,7 @@
 #include "kelvane.h"
 #include "tests/support/AllocSeam.h"
 #include "tests/support/CountingOuter.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -147,14 +148,19 @@ TEST_F(ClassObjectTest, ClassObjectCreatorFailuresLeaveNothing) {
   EXPECT_EQ(E_POINTER, CreateCachedClassFactory(&RecordingCreator, IID_IUnknown, nullptr));
   EXPECT_EQ(E_NOINTERFACE, CreateCachedClassFactory(&RecordingCreator, IID_IDispatch, &p));
   EXPECT_EQ(nullptr, p);
-  for (long k = 1; k <= 2; ++k) {  // the object, then its root's critical section
-    p = reinterpret_cast<void*>(1);
-    seam::FailAt(k);
-    EXPECT_EQ(E_OUTOFMEMORY, CreateCachedClassFactory(&RecordingCreator, IID_IUnknown, &p))
-        << "k=" << k;
-    EXPECT_TRUE(seam::Disarm());
-    EXPECT_EQ(nullptr, p);
-  }
+  // The object, then its root's critical section.
+  EXPECT_EQ(2, seam::Sweep("cached class object", [](seam::Injection& fault) {
+    void* made = reinterpret_cast<void*>(1);
+    fault.Arm();
+    const HRESULT hr = CreateCachedClassFactory(&RecordingCreator, IID_IUnknown, &made);
+    if (fault.Disarm()) {
+      EXPECT_EQ(E_OUTOFMEMORY, hr);
+      EXPECT_EQ(nullptr, made);
+    } else {
+      ASSERT_EQ(S_OK, hr);
+      EXPECT_EQ(0u, static_cast<IUnknown*>(made)->Release());
+    }
+  }));
   EXPECT_EQ(0, Locks());
 }
 

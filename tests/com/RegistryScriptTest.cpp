@@ -8,6 +8,7 @@
 
 #include "com/ComRegistryScript.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -201,18 +202,12 @@ TEST_F(RegistryScriptTest, TheLargest32BitNumberIsWritten) {
 }
 
 TEST_F(RegistryScriptTest, RunningOutOfMemoryIsAResult) {
-  long k = 1;
-  for (;; ++k) {
-    seam::FailAt(k);
+  const long points = seam::Sweep("registry script", [&](seam::Injection& fault) {
+    fault.Arm();
     const HRESULT hr = Run(kScript, true);
-    const bool injected = seam::Disarm();
-    if (!injected) {
-      EXPECT_EQ(S_OK, hr);
-      break;
-    }
-    EXPECT_EQ(E_OUTOFMEMORY, hr) << "k=" << k;
-  }
-  EXPECT_GT(k, 10);  // every name and value is one allocation
+    EXPECT_EQ(fault.Disarm() ? E_OUTOFMEMORY : S_OK, hr);
+  });
+  EXPECT_GE(points, 10);  // every name and value is one allocation
   EXPECT_EQ(L"Both", Value(L"\\Tree\\InprocServer32", L"ThreadingModel"));
 }
 

@@ -1,6 +1,7 @@
 // UnpackTypeNames: how the packed list splits into names, what it writes,
 // and every failure row with its order of checks.
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "tests/domain/DomainTest.h"
 #include "tests/domain/TypeNamesSupport.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -169,31 +171,33 @@ TEST_F(TypeNamesUnpackTest, EveryOutOfMemoryPathLeavesNothing) {
       L":KelvaneImpl[184]; ",
       L":KelvaneImpl[184]; ",
   };
+  SetTrace(L"");  // a trace to start from: each failure replaces it
   const long live = seam::LiveBstrs();
   const LONG locks = _Module.GetLockCount();
-  for (long k = 1; k <= 6; ++k) {
-    SCOPED_TRACE(testing::Message() << "allocation " << k);
+  const long points = seam::Sweep("UnpackTypeNames of three names", [&](seam::Injection& fault) {
     TavRetrievalParams params = RetrieveAll();
     IEnumTypeNames* e = kUntouchedEnum;
-    seam::FailAt(k);
+    fault.Arm();
     const HRESULT hr = kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, &e);
-    EXPECT_TRUE(seam::Disarm());
+    if (!fault.Disarm()) {
+      ASSERT_EQ(S_OK, hr);
+      ComPtr<IEnumTypeNames> made;
+      made.Attach(e);
+      EXPECT_EQ((Names{L"A", L"", L"C"}), AllNames(made.Get()));
+      return;
+    }
     EXPECT_EQ(E_OUTOFMEMORY, hr);
     EXPECT_EQ(nullptr, e);
     ExpectUnwritten(params);
-    EXPECT_EQ(expected[k - 1], Trace());
-    EXPECT_EQ(live + 1, seam::LiveBstrs());  // the trace itself, nothing more
+    ASSERT_LE(static_cast<size_t>(fault.K()), std::size(expected));
+    EXPECT_EQ(expected[fault.K() - 1], Trace());
+    EXPECT_EQ(live, seam::LiveBstrs());  // the trace itself, nothing more
     EXPECT_EQ(locks, _Module.GetLockCount());
     SetTrace(L"");
-    EXPECT_EQ(live + 1, seam::LiveBstrs());
-  }
+    EXPECT_EQ(live, seam::LiveBstrs());
+  });
   // With every allocation granted, the call needs exactly these six.
-  TavRetrievalParams params = RetrieveAll();
-  ComPtr<IEnumTypeNames> e;
-  seam::FailAt(7);
-  EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, e.Receive()));
-  EXPECT_FALSE(seam::Disarm());
-  EXPECT_EQ((Names{L"A", L"", L"C"}), AllNames(e.Get()));
+  EXPECT_EQ(static_cast<long>(std::size(expected)), points);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "com/ComModule.h"
 #include "tests/enumerator/EnumTestSupport.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -81,27 +82,22 @@ TEST(CloneTest, EveryOutOfMemoryPathLeavesNothing) {
   ComPtr<IEnumTypeNames> source = CloneOf(made.Get());
   made.Reset();
   enumtest::Next(source.Get(), 1);
-  const LONG locksBefore = _Module.GetLockCount();
-  const long liveBefore = seam::LiveBstrs();
-  long failures = 0;
-  for (long k = 1;; ++k) {
-    SCOPED_TRACE(testing::Message() << "allocation " << k);
+  // Every failed run leaves the module locks and the live strings as they
+  // were: the sweep checks both.
+  const long failures = seam::Sweep("Clone", [&](seam::Injection& fault) {
     IEnumTypeNames* clone = reinterpret_cast<IEnumTypeNames*>(static_cast<UINT_PTR>(0x5a5a5a5a));
-    seam::FailAt(k);
+    fault.Arm();
     const HRESULT hr = source->Clone(&clone);
-    if (!seam::Disarm()) {
+    if (!fault.Disarm()) {
       ASSERT_EQ(S_OK, hr);
       ComPtr<IEnumTypeNames> made;
       made.Attach(clone);
       EXPECT_EQ((Names{L"B", L"C"}), enumtest::Rest(made.Get()));
-      break;
+      return;
     }
-    ++failures;
     EXPECT_EQ(E_OUTOFMEMORY, hr);
     EXPECT_EQ(nullptr, clone);
-    EXPECT_EQ(locksBefore, _Module.GetLockCount());
-    EXPECT_EQ(liveBefore, seam::LiveBstrs());
-  }
+  });
   EXPECT_EQ(6, failures);  // object, lock, array, three copies
   // The source kept its position and its names.
   EXPECT_EQ((Names{L"B", L"C"}), enumtest::Rest(source.Get()));
