@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/Figures.h"
-#include "tests/reliability/ImportPatch.h"
 #include "tests/reliability/Random.h"
 #include "tests/reliability/Reliability.h"
 #include "tests/reliability/TraceGrammar.h"
 #include "tests/support/DebugOutputCapture.h"
+#include "tests/support/Figures.h"
+#include "tests/support/ImportPatch.h"
 #include "tests/support/StackCallback.h"
+#include "tests/support/WinePath.h"
 
 namespace rel {
 namespace {
@@ -39,14 +40,12 @@ typedef HRESULT(STDAPICALLTYPE* CanUnloadNowFn)();
 class LoadedSimulator {
  public:
   LoadedSimulator() {
-    std::wstring path = KELVANE_TAVSIM_DLL;
-    for (wchar_t& c : path)
-      if (c == L'/') c = L'\\';
-    module_ = LoadLibraryW(path.c_str());
+    module_ = LoadLibraryW(WindowsSeparators(KELVANE_TAVSIM_DLL).c_str());
     if (!module_) return;
     // The simulator's strings cross into the component and back (answers,
     // error texts): the DLL counts them through this program's seam too.
     // Taken through this program's own import slots, these are the seam's.
+    using seam::PatchImport;
     int patched = 0;
     patched += PatchImport(module_, "oleaut32.dll", "SysAllocString",
                            reinterpret_cast<void*>(&SysAllocString));

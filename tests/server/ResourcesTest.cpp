@@ -8,6 +8,7 @@
 
 #include "tests/server/ServerPaths.h"
 #include "tests/server/ServerTest.h"
+#include "tests/support/WinePath.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class ResourcesTest : public ServerTest {
 };
 
 TEST_F(ResourcesTest, RegistryScriptAndTypeLibraryAreTheBuiltFiles) {
-  const std::string script = FileBytes(WindowsPath(KELVANE_RGS_UNIX_PATH));
+  const std::string script = FileBytes(DriveZPath(KELVANE_RGS_UNIX_PATH));
   ASSERT_FALSE(script.empty());
   EXPECT_EQ(script, Resource(L"REGISTRY", 101));
   const std::string tlb = FileBytes(KelvaneTlbPath());
