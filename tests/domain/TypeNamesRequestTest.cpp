@@ -20,7 +20,7 @@ TEST_F(TypeNamesRequestTest, SynchronousRequestUnpacksTheAnswer) {
   ComPtr<IEnumTypeNames> e;
   EXPECT_EQ(S_OK, kelvane_->GetAllTypeNames(&rip, &params, e.Receive()));
   ASSERT_TRUE(e);
-  EXPECT_EQ((Names{L"a", L"b", L"c", L"d", L"e"}), AllNames(e.Get()));
+  EXPECT_EQ((Names{L"a", L"b", L"c", L"d", L"e"}), RemainingNames(e.Get()));
   EXPECT_EQ(5u, params.mark);
   EXPECT_EQ(5, params.noOfElts);
   EXPECT_EQ(1, params.bLast);
@@ -45,7 +45,7 @@ TEST_F(TypeNamesRequestTest, ASuccessCodeOtherThanSOkComesBackWithTheNames) {
   ComPtr<IEnumTypeNames> e;
   EXPECT_EQ(S_FALSE, kelvane_->GetAllTypeNames(nullptr, &params, e.Receive()));
   ASSERT_TRUE(e);
-  EXPECT_EQ((Names{L"x"}), AllNames(e.Get()));
+  EXPECT_EQ((Names{L"x"}), RemainingNames(e.Get()));
   EXPECT_EQ(1, params.noOfElts);
 }
 
@@ -73,7 +73,7 @@ TEST_F(TypeNamesRequestTest, TheEnumeratorOutlivesTheComponent) {
   ASSERT_EQ(S_OK, kelvane_->GetAllTypeNames(nullptr, &params, e.Receive()));
   kelvane_.Reset();
   EXPECT_EQ(0, fake_.LiveObjects());  // the component let go of the controller too
-  EXPECT_EQ((Names{L"A", L"B"}), AllNames(e.Get()));
+  EXPECT_EQ((Names{L"A", L"B"}), RemainingNames(e.Get()));
 }
 
 // How a row calls: on an initialised component or not, and which of the

@@ -44,7 +44,7 @@ TEST_F(TypeNamesUnpackTest, SplitsTheListAtEachTab) {
     ComPtr<IEnumTypeNames> e;
     EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, e.Receive()));
     ASSERT_TRUE(e);
-    EXPECT_EQ(c.names, AllNames(e.Get()));
+    EXPECT_EQ(c.names, RemainingNames(e.Get()));
     EXPECT_EQ(c.names.size(), params.mark);
     EXPECT_EQ(static_cast<long>(c.names.size()), params.noOfElts);
     EXPECT_EQ(1, params.bLast);
@@ -92,7 +92,7 @@ TEST_F(TypeNamesUnpackTest, AListThatChangesUnderTheCallIsNotReadPastANull) {
     ASSERT_EQ(nullptr, g_changingList);  // the list did change under the call
     EXPECT_EQ(S_OK, hr);
     ASSERT_TRUE(e);
-    EXPECT_EQ(c.names, AllNames(e.Get()));
+    EXPECT_EQ(c.names, RemainingNames(e.Get()));
     EXPECT_EQ(c.names.size(), params.mark);
     EXPECT_EQ(static_cast<long>(c.names.size()), params.noOfElts);
   }
@@ -108,7 +108,7 @@ TEST_F(TypeNamesUnpackTest, TheEnumeratorOutlivesTheComponent) {
   kelvane_.Reset();
   EXPECT_EQ(locks - 1,
             _Module.GetLockCount());  // the component's lock went, the enumerator's stays
-  EXPECT_EQ((Names{L"A", L"B", L"C"}), AllNames(e.Get()));
+  EXPECT_EQ((Names{L"A", L"B", L"C"}), RemainingNames(e.Get()));
   const long live = seam::LiveBstrs();
   e.Reset();
   EXPECT_EQ(live - 3, seam::LiveBstrs());
@@ -183,7 +183,7 @@ TEST_F(TypeNamesUnpackTest, EveryOutOfMemoryPathLeavesNothing) {
       ASSERT_EQ(S_OK, hr);
       ComPtr<IEnumTypeNames> made;
       made.Attach(e);
-      EXPECT_EQ((Names{L"A", L"", L"C"}), AllNames(made.Get()));
+      EXPECT_EQ((Names{L"A", L"", L"C"}), RemainingNames(made.Get()));
       return;
     }
     EXPECT_EQ(E_OUTOFMEMORY, hr);

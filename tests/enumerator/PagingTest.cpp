@@ -36,7 +36,7 @@ TEST(PagingTest, NextOfZeroWithACountFetchesNothingAndStays) {
   EXPECT_EQ(S_OK, e->RemNext(0, &slot, &fetched));
   EXPECT_EQ(0u, fetched);
   EXPECT_EQ(kSentinel, slot);
-  EXPECT_EQ((Names{L"A", L"B"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"A", L"B"}), RemainingNames(e.Get()));
 }
 
 TEST(PagingTest, NextOfOneNeedsNoCount) {
@@ -68,7 +68,7 @@ TEST(PagingTest, NextRefusesMissingPointersAndWritesNothing) {
     EXPECT_EQ(kSentinel, slots[0]);
     EXPECT_EQ(kUnwritten, fetched);
   }
-  EXPECT_EQ((Names{L"A", L"B"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"A", L"B"}), RemainingNames(e.Get()));
 }
 
 TEST(PagingTest, NoNamesIsAnEndNotAFailure) {
@@ -110,7 +110,7 @@ TEST(PagingTest, NextOutOfMemoryFreesItsCopiesAndNullsTheirSlots) {
   EXPECT_EQ(kSentinel, slots[3]);
   EXPECT_EQ(liveBefore, seam::LiveBstrs());
   // What the call copied stays consumed; the position is at the failed name.
-  EXPECT_EQ((Names{L"C", L"D"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"C", L"D"}), RemainingNames(e.Get()));
 }
 
 TEST(PagingTest, NextOutOfMemoryUnderAFilterKeepsWhatItPassedOver) {
@@ -126,7 +126,7 @@ TEST(PagingTest, NextOutOfMemoryUnderAFilterKeepsWhatItPassedOver) {
   EXPECT_EQ(nullptr, slots[0]);
   EXPECT_EQ(nullptr, slots[1]);
   EXPECT_EQ(S_OK, e->UnFilter());
-  EXPECT_EQ((Names{L"b"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"b"}), RemainingNames(e.Get()));
 }
 
 }  // namespace

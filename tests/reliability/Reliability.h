@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the reliability tests: besides the client's strings
-// and component (KelvaneClient.h), its trace and trace lock, packed name lists
-// and enumerator readers that free what they fetch.
+// and component (KelvaneClient.h) and the enumerator drain (EnumDrain.h), its
+// trace and trace lock, packed name lists and readers of stored names.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -12,6 +12,7 @@
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
 #include "kelvane.h"
+#include "tests/support/EnumDrain.h"
 #include "tests/support/KelvaneClient.h"
 
 namespace rel {
@@ -44,12 +45,5 @@ ComPtr<IEnumTypeNames> EnumOver(const Names& names);
 Names StoredNames(IEnumTypeNames* e);
 // The stored BSTR pointers themselves, to follow identities through a Sort.
 std::vector<BSTR> StoredPointers(IEnumTypeNames* e);
-// Next in batches of `batch` until the end; every copy is freed. On any
-// result other than S_OK/S_FALSE, stops and reports it in `hr`.
-struct Drained {
-  HRESULT hr;
-  Names names;
-};
-Drained NextAll(IEnumTypeNames* e, ULONG batch);
 
 }  // namespace rel
