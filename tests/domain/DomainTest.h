@@ -14,6 +14,7 @@
 #include "tests/support/FakeCallback.h"
 #include "tests/support/FakeController.h"
 #include "tests/support/KelvaneClient.h"
+#include "tests/support/TraceReader.h"
 
 // VARIANTs that hold no string of their own: a number, nothing, a null
 // string, and a string by reference to `*byRef`.
@@ -25,15 +26,6 @@ inline std::vector<VARIANT> NotOwnStrings(BSTR* byRef) {
   refText.vt = VT_BSTR | VT_BYREF;
   refText.pbstrVal = byRef;
   return {i4, empty, nullText, refText};
-}
-
-// The trace as a client reads it; L"<null>" when there is none.
-inline std::wstring TraceOf(IUnknown* object) {
-  ComPtr<ITavHelperBase> helper;
-  EXPECT_EQ(S_OK, object->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
-  ScopedBstr text;
-  EXPECT_EQ(S_OK, helper->GetLastErrorInfo(text.Receive()));
-  return text ? std::wstring(text.Get(), text.Length()) : L"<null>";
 }
 
 // The callback heard of the request exactly once: `status` with the trace
@@ -71,7 +63,7 @@ class DomainTest : public testing::Test {
     ASSERT_EQ(S_OK, Init(L"/ctrl/CONFIG/dom"));
     fake_.ClearEvents();
   }
-  std::wstring Trace() { return TraceOf(kelvane_.Get()); }
+  std::wstring Trace() { return TraceText(kelvane_.Get()); }
   void SetTrace(const wchar_t* text) {
     ComPtr<ITavHelperBase> helper;
     ASSERT_EQ(S_OK, kelvane_->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));

@@ -118,7 +118,7 @@ TEST(InitFailureTest, EveryRowReleasesWhatItAcquired) {
     row.arrange(fake);
     ComPtr<IKelvane> kelvane = NewKelvane();
     EXPECT_EQ(row.expected, kelvane->Init(MakeBstr(L"/ctrl/CONFIG/dom").Get()));
-    EXPECT_EQ(row.trace, TraceOf(kelvane.Get()));
+    EXPECT_EQ(row.trace, TraceText(kelvane.Get()));
     EXPECT_EQ(row.events, fake.Events());
     EXPECT_EQ(0, fake.LiveObjects());
     EXPECT_EQ(0, fake.OverReleases());

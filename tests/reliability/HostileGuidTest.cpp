@@ -99,17 +99,17 @@ TEST_F(HostileGuidTest, CallbackIdentifiersOfEveryRequest) {
     long n = 0;
     unsigned long cookie = 0;
     EXPECT_EQ(E_INVALIDARG, kelvane_->GetAllTypeNames(&rip, &ret, e.Receive()));
-    EXPECT_EQ(Trace(L":KelvaneImpl[224]; "), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L":KelvaneImpl[224]; "), ReadTrace(kelvane_.Get()));
     EXPECT_EQ(E_INVALIDARG, kelvane_->GetNoOfTypes(&rip, &n));
-    EXPECT_EQ(Trace(L":KelvaneImpl[311]; "), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L":KelvaneImpl[311]; "), ReadTrace(kelvane_.Get()));
     EXPECT_EQ(E_INVALIDARG, kelvane_->Reset(&rip));
-    EXPECT_EQ(Trace(L":KelvaneImpl[413]; "), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L":KelvaneImpl[413]; "), ReadTrace(kelvane_.Get()));
     EXPECT_EQ(E_INVALIDARG, kelvane_->SaveAs(&rip, file.Get()));
-    EXPECT_EQ(Trace(L":KelvaneImpl[413]; "), TraceOf(kelvane_.Get())) << "SaveAs records nothing";
+    EXPECT_EQ(Trace(L":KelvaneImpl[413]; "), ReadTrace(kelvane_.Get())) << "SaveAs records nothing";
     EXPECT_EQ(E_INVALIDARG, subscribe->Subscribe(&rip, nullptr, &cookie));
-    EXPECT_EQ(Trace(L":KelvaneImpl[456]; "), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L":KelvaneImpl[456]; "), ReadTrace(kelvane_.Get()));
     EXPECT_EQ(E_INVALIDARG, subscribe->Unsubscribe(&rip, 0));
-    EXPECT_EQ(Trace(L":KelvaneImpl[469]; "), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L":KelvaneImpl[469]; "), ReadTrace(kelvane_.Get()));
     tried += 6;
     if (HasFailure()) break;
   }

@@ -47,11 +47,11 @@ TEST_F(HostileSizesTest, UrlsOfOneMebibyte) {
     ASSERT_EQ(c.url.size() * sizeof(wchar_t), SysStringByteLen(url.Get()));
     EXPECT_EQ(c.expected, kelvane->Init(url.Get()));
     if (c.expected == S_OK) {
-      EXPECT_EQ(Trace(), TraceOf(kelvane.Get()));
+      EXPECT_EQ(Trace(), ReadTrace(kelvane.Get()));
       ASSERT_EQ(S_OK, kelvane->Reset(nullptr));
       EXPECT_TRUE(fake_.Sent().back().url == c.stored);
     } else {
-      EXPECT_EQ(Trace(L"Invalid URL:KelvaneImpl[51]; "), TraceOf(kelvane.Get()));
+      EXPECT_EQ(Trace(L"Invalid URL:KelvaneImpl[51]; "), ReadTrace(kelvane.Get()));
       EXPECT_EQ(E_ABORT, kelvane->Reset(nullptr)) << "still uninitialised";
     }
   }

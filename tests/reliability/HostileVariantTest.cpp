@@ -101,16 +101,16 @@ TEST_F(HostileVariantTest, EveryKindIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(E_FAIL, kelvane_->UnpackTypeNames(v, &ret, e.Receive()));
     EXPECT_FALSE(e);
     EXPECT_EQ(6, ret.noOfElts);
-    EXPECT_EQ(Trace(L"UnpackTypeNames. Empty VARIANT:KelvaneImpl[144]; "), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L"UnpackTypeNames. Empty VARIANT:KelvaneImpl[144]; "), ReadTrace(kelvane_.Get()));
 
     long n = -9;
     EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(v, &n));
     EXPECT_EQ(-9, n);
     EXPECT_EQ(Trace(L"CKelvane::UnpackNoOfTypes. Empty VARIANT:KelvaneImpl[293]; "),
-              TraceOf(kelvane_.Get()));
+              ReadTrace(kelvane_.Get()));
 
     EXPECT_EQ(E_FAIL, helper->SetLastErrorInfo(&v));
-    EXPECT_EQ(Trace(L""), TraceOf(kelvane_.Get())) << "an empty text, not a null one";
+    EXPECT_EQ(Trace(L""), ReadTrace(kelvane_.Get())) << "an empty text, not a null one";
 
     EXPECT_EQ(0, std::memcmp(&v, &kind.value, sizeof v)) << "the VARIANT is not changed";
     EXPECT_EQ(strings + 1, seam::LiveBstrs()) << "nothing freed, only the new trace made";
@@ -137,18 +137,18 @@ TEST_F(HostileVariantTest, EveryKindThatOwnsNothingAsASynchronousAnswer) {
     EXPECT_EQ(E_FAIL, kelvane_->GetNoOfTypes(nullptr, &n));
     EXPECT_EQ(-9, n);
     EXPECT_EQ(Trace(L"CKelvane::UnpackNoOfTypes. Empty VARIANT:KelvaneImpl[293]; KelvaneImpl[344]; "),
-              TraceOf(kelvane_.Get()));
+              ReadTrace(kelvane_.Get()));
     TavRetrievalParams ret = {};
     ret.noOfElts = -2;
     ComPtr<IEnumTypeNames> e;
     EXPECT_EQ(E_FAIL, kelvane_->GetAllTypeNames(nullptr, &ret, e.Receive()));
     EXPECT_EQ(Trace(L"UnpackTypeNames. Empty VARIANT:KelvaneImpl[144]; KelvaneImpl[264]; "),
-              TraceOf(kelvane_.Get()));
+              ReadTrace(kelvane_.Get()));
     // With a failure status, no such value is a text.
     fake_.AnswerValue(static_cast<HRESULT>(0x80041234), kind.value);
     EXPECT_EQ(static_cast<HRESULT>(0x80041234), kelvane_->Reset(nullptr));
     EXPECT_EQ(Trace(L"Controller error, no errinfo available; KelvaneImpl[438]; "),
-              TraceOf(kelvane_.Get()));
+              ReadTrace(kelvane_.Get()));
     PutTrace(kelvane_.Get(), Trace());
   }
   EXPECT_EQ(std::wstring(L"3\tA\t"), std::wstring(text_.Get())) << "the by-reference string";
@@ -163,14 +163,14 @@ TEST_F(HostileVariantTest, StringsWithEmbeddedNulls) {
   ScopedBstr trace = MakeBstr(L"abc" + nul + L"def");
   VARIANT v = LentBstr(trace.Get());
   EXPECT_EQ(S_OK, helper->SetLastErrorInfo(&v));
-  EXPECT_EQ(Trace(L"abc"), TraceOf(kelvane_.Get()));
+  EXPECT_EQ(Trace(L"abc"), ReadTrace(kelvane_.Get()));
 
   ScopedBstr count = MakeBstr(L"12" + nul + L"34"), none = MakeBstr(nul + L"5");
   long n = -1;
   EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(LentBstr(count.Get()), &n));
   EXPECT_EQ(12, n);
   EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(LentBstr(none.Get()), &n));
-  EXPECT_EQ(Trace(L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; "), TraceOf(kelvane_.Get()));
+  EXPECT_EQ(Trace(L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; "), ReadTrace(kelvane_.Get()));
 
   ScopedBstr list = MakeBstr(L"A\tB" + nul + L"C\t");
   TavRetrievalParams ret = {};
@@ -192,7 +192,7 @@ TEST_F(HostileVariantTest, StringsWithEmbeddedNulls) {
   fake_.errorTextLength = answer.size();
   fake_.sendResult = static_cast<HRESULT>(0x80041236);
   EXPECT_EQ(static_cast<HRESULT>(0x80041236), kelvane_->Reset(nullptr));
-  EXPECT_EQ(Trace(L"downKelvaneImpl[429]; "), TraceOf(kelvane_.Get()));
+  EXPECT_EQ(Trace(L"downKelvaneImpl[429]; "), ReadTrace(kelvane_.Get()));
   fake_.errorText = nullptr;
   fake_.errorTextLength = 0;
 }

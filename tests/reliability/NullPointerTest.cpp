@@ -48,7 +48,7 @@ class NullPointerTest : public ConnectedFixture {
       SetTrace(traced, L"earlier");
       const int calls = callback_.Calls();
       EXPECT_EQ(row.expected, row.run()) << std::hex;
-      EXPECT_EQ(row.trace == kUnchanged ? Trace(L"earlier") : row.trace, TraceOf(traced));
+      EXPECT_EQ(row.trace == kUnchanged ? Trace(L"earlier") : row.trace, ReadTrace(traced));
       EXPECT_EQ(calls + row.told, callback_.Calls());
       if (row.told && callback_.Calls() > calls) {
         EXPECT_EQ(row.expected, callback_.Results().back().status);

@@ -20,16 +20,6 @@ struct TraceLockAccess : CTavObjectBase {
 
 }  // namespace
 
-Trace TraceOf(IUnknown* object) {
-  ComPtr<ITavHelperBase> helper;
-  EXPECT_EQ(S_OK, object->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
-  if (!helper) return std::nullopt;
-  ScopedBstr text;
-  EXPECT_EQ(S_OK, helper->GetLastErrorInfo(text.Receive()));
-  if (!text) return std::nullopt;
-  return std::wstring(text.Get(), text.Length());
-}
-
 std::wstring Show(const Trace& trace) { return trace ? L"\"" + *trace + L"\"" : L"<null>"; }
 
 void SetTrace(IUnknown* object, const std::wstring& text) {

@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers shared by the reliability tests: besides the client's strings
-// and component (KelvaneClient.h) and the enumerator drain (EnumDrain.h), its
-// trace and trace lock, packed name lists and readers of stored names.
+// and component (KelvaneClient.h), the enumerator drain (EnumDrain.h) and the
+// trace reader (TraceReader.h), the trace lock, packed name lists and readers
+// of stored names.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -14,14 +15,13 @@
 #include "kelvane.h"
 #include "tests/support/EnumDrain.h"
 #include "tests/support/KelvaneClient.h"
+#include "tests/support/TraceReader.h"
 
 namespace rel {
 
 typedef std::vector<std::wstring> Names;
-typedef std::optional<std::wstring> Trace;  // nullopt: no text at all
+typedef std::optional<std::wstring> Trace;  // nullopt: no text at all; see ReadTrace
 
-// The trace as a client reads it.
-Trace TraceOf(IUnknown* object);
 std::wstring Show(const Trace& trace);  // for messages: "<null>" or the text
 // Makes `text` the trace through SetLastErrorInfo.
 void SetTrace(IUnknown* object, const std::wstring& text);

@@ -198,10 +198,10 @@ Read ReadDomain(IKelvane* kelvane) {
   ComPtr<IEnumTypeNames> e;
   r.names = kelvane->GetAllTypeNames(nullptr, &ret, e.Receive());
   if (e) r.list = NextAll(e.Get(), 4096).names;
-  r.namesTrace = TraceOf(kelvane);
+  r.namesTrace = ReadTrace(kelvane);
   r.number = -1;
   r.count = kelvane->GetNoOfTypes(nullptr, &r.number);
-  r.countTrace = TraceOf(kelvane);
+  r.countTrace = ReadTrace(kelvane);
   return r;
 }
 
@@ -295,7 +295,7 @@ TEST_F(SimulatorHostileTest, HostileDomainFiles) {
   for (const wchar_t* missing : {L"Folder", L"Nosuch"}) {
     ComPtr<IKelvane> refused = Connected(missing, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(Trace(L"Couldn't create controller connection:KelvaneImpl[104]; "),
-              TraceOf(refused.Get()));
+              ReadTrace(refused.Get()));
     EXPECT_EQ(E_ABORT, refused->Reset(nullptr));
   }
   figures::Add("hostile inputs", "simulator domain files", static_cast<long>(readable.size()) +
@@ -383,7 +383,7 @@ TEST_F(SimulatorHostileTest, SaveAsNamesThatTryToLeaveTheStorage) {
                                     storage_, root_ + L"\\data"}) {
     EXPECT_FALSE(fs::exists(place + L"\\" + marker)) << std::string(place.begin(), place.end());
   }
-  EXPECT_EQ(Trace(), TraceOf(kelvane.Get())) << "SaveAs never writes the trace";
+  EXPECT_EQ(Trace(), ReadTrace(kelvane.Get())) << "SaveAs never writes the trace";
   figures::Add("hostile inputs", "SaveAs names against the simulator", static_cast<long>(names.size()));
 }
 
@@ -402,7 +402,7 @@ TEST_F(SimulatorHostileTest, FolderSettingsThatWouldWriteTheDataFolder) {
     SCOPED_TRACE(std::string(storage.begin(), storage.end()));
     SetEnvironmentVariableW(L"TAVSIM_STORAGE", storage.c_str());
     ComPtr<IKelvane> kelvane = Connected(L"Axes", HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME));
-    EXPECT_EQ(Trace(L"Failed initializing OB:KelvaneImpl[76]; "), TraceOf(kelvane.Get()));
+    EXPECT_EQ(Trace(L"Failed initializing OB:KelvaneImpl[76]; "), ReadTrace(kelvane.Get()));
     // Nothing is connected, so nothing can be saved or reset.
     ScopedBstr file = MakeBstr(L"Axes");
     EXPECT_EQ(E_ABORT, kelvane->SaveAs(nullptr, file.Get()));

@@ -18,7 +18,7 @@ namespace {
 // The object works: its trace can be set and read back.
 void ExpectUsable(IUnknown* object) {
   SetTrace(object, L"usable");
-  EXPECT_EQ(Trace(L"usable"), TraceOf(object));
+  EXPECT_EQ(Trace(L"usable"), ReadTrace(object));
 }
 
 TEST(CreationSweep, Standalone) {
@@ -34,7 +34,7 @@ TEST(CreationSweep, Standalone) {
     } else {
       ASSERT_EQ(S_OK, hr);
       EXPECT_EQ(before + 1, census::Live(census::Kind::kKelvane));
-      EXPECT_EQ(Trace(), TraceOf(kelvane.Get()));
+      EXPECT_EQ(Trace(), ReadTrace(kelvane.Get()));
       EXPECT_TRUE(TraceLockFree(kelvane.Get()));
     }
     ExpectUsable(NewKelvane().Get());

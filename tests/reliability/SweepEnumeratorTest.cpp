@@ -37,7 +37,7 @@ TEST_F(EnumeratorSweep, UnpackTypeNames) {
                                    .Earlier(Trace())
                                    .AllowCutShort();
   seam::Sweep("UnpackTypeNames", [&](seam::Injection& fault) {
-    const Trace before = TraceOf(kelvane_.Get());
+    const Trace before = ReadTrace(kelvane_.Get());
     VARIANT var = LentBstr(packed.Get());
     TavRetrievalParams ret = {7, {{1, 2, 3, 4}}, 8, 9};
     ComPtr<IEnumTypeNames> e;
@@ -60,7 +60,7 @@ TEST_F(EnumeratorSweep, UnpackTypeNames) {
       EXPECT_EQ(9, ret.bLast);
     }
     EXPECT_EQ(4u, ret.cursor.cursor[3]);
-    EXPECT_TRUE(grammar.Accepts(TraceOf(kelvane_.Get())));
+    EXPECT_TRUE(grammar.Accepts(ReadTrace(kelvane_.Get())));
     e.Reset();
     ExpectUsable(kelvane_.Get());
     PutTrace(kelvane_.Get(), before);

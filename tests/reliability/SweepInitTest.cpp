@@ -35,7 +35,7 @@ TEST_F(InitSweep, FullConnection) {
     EXPECT_TRUE(TraceGrammar()
                     .Message(L"Reset. Helper used before initialized.", 418)
                     .Earlier(Trace())
-                    .Accepts(TraceOf(kelvane.Get())));
+                    .Accepts(ReadTrace(kelvane.Get())));
     EXPECT_EQ(kUrl, StoredUrl(kelvane.Get()));
     ExpectUsable(kelvane.Get());
     kelvane.Reset();
@@ -54,7 +54,7 @@ TEST_F(InitSweep, SameControllerAgain) {
     EXPECT_TRUE(OneOf(hr, {S_OK, E_OUTOFMEMORY})) << std::hex << hr;
     // Only the stored URL changes, and only when the copy could be made.
     EXPECT_EQ(hr == S_OK ? L"/ctrl/CONFIG/other" : kUrl, StoredUrl(kelvane_.Get()));
-    EXPECT_EQ(Trace(), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(), ReadTrace(kelvane_.Get()));
     ExpectUsable(kelvane_.Get());
     ASSERT_EQ(S_OK, kelvane_->Init(first.Get()));
   });
@@ -72,7 +72,7 @@ TEST_F(InitSweep, FailingConnectionRecordsIt) {
     const HRESULT hr = kelvane->Init(url.Get());
     fault.Disarm();
     EXPECT_TRUE(OneOf(hr, {E_ACCESSDENIED, E_OUTOFMEMORY})) << std::hex << hr;
-    const Trace trace = TraceOf(kelvane.Get());
+    const Trace trace = ReadTrace(kelvane.Get());
     EXPECT_TRUE(grammar.Accepts(trace) || (hr == E_OUTOFMEMORY && !trace));
     if (!fault.Injected()) {
       EXPECT_EQ(Trace(L"Failed initializing OB:KelvaneImpl[76]; "), trace);

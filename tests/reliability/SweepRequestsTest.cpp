@@ -27,7 +27,7 @@ class RequestSweep : public ConnectedFixture {
     EXPECT_EQ(77u, r.userDef);
     EXPECT_EQ(0u, r.reserved);
     EXPECT_EQ(VT_BSTR, r.vt);
-    const Trace trace = TraceOf(kelvane_.Get());
+    const Trace trace = ReadTrace(kelvane_.Get());
     EXPECT_TRUE(r.text == L"<null>" || Trace(r.text) == trace) << Show(trace);
   }
 };
@@ -81,7 +81,7 @@ TEST_F(RequestSweep, GetAllTypeNamesOfAThousandThenNextOverAll) {
   std::map<HRESULT, int> outcomes;
   seam::Sweep("GetAllTypeNames of 1,000 names, then Next over all", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
-    const Trace before = TraceOf(kelvane_.Get());
+    const Trace before = ReadTrace(kelvane_.Get());
     TavRetrievalParams ret = RetrieveAll();
     ComPtr<IEnumTypeNames> e;
     Names read;
@@ -104,7 +104,7 @@ TEST_F(RequestSweep, GetAllTypeNamesOfAThousandThenNextOverAll) {
       EXPECT_EQ(0x55, ret.bLast);
     }
     EXPECT_EQ(9u, ret.cursor.cursor[3]);
-    EXPECT_TRUE(grammar.Accepts(TraceOf(kelvane_.Get())));
+    EXPECT_TRUE(grammar.Accepts(ReadTrace(kelvane_.Get())));
     // Only a failure found before the send is completed to the callback.
     ExpectToldAtMostOnce(calls, hr, hr == E_OUTOFMEMORY);
     e.Reset();
@@ -134,14 +134,14 @@ TEST_F(RequestSweep, GetNoOfTypesSync) {
                                    .AllowCutShort();
   seam::Sweep("GetNoOfTypes, synchronous", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
-    const Trace before = TraceOf(kelvane_.Get());
+    const Trace before = ReadTrace(kelvane_.Get());
     long n = -7;
     fault.Arm();
     const HRESULT hr = kelvane_->GetNoOfTypes(&rip, &n);
     fault.Disarm();
     EXPECT_TRUE(OneOf(hr, {S_OK, E_OUTOFMEMORY, E_FAIL})) << std::hex << hr;
     EXPECT_EQ(hr == S_OK ? 1234 : -7, n);
-    EXPECT_TRUE(grammar.Accepts(TraceOf(kelvane_.Get())));
+    EXPECT_TRUE(grammar.Accepts(ReadTrace(kelvane_.Get())));
     ExpectToldAtMostOnce(calls, hr, hr == E_OUTOFMEMORY);
     ExpectUsable(kelvane_.Get());
     PutTrace(kelvane_.Get(), before);
@@ -155,14 +155,14 @@ TEST_F(RequestSweep, GetNoOfTypesAsync) {
   const TraceGrammar grammar = TraceGrammar().Message(L"", 333).Earlier(Trace()).AllowCutShort();
   seam::Sweep("GetNoOfTypes, asynchronous", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
-    const Trace before = TraceOf(kelvane_.Get());
+    const Trace before = ReadTrace(kelvane_.Get());
     long n = -7;
     fault.Arm();
     const HRESULT hr = kelvane_->GetNoOfTypes(&rip, &n);
     fault.Disarm();
     EXPECT_TRUE(OneOf(hr, {S_OK, E_OUTOFMEMORY})) << std::hex << hr;
     EXPECT_EQ(-7, n);
-    EXPECT_TRUE(grammar.Accepts(TraceOf(kelvane_.Get())));
+    EXPECT_TRUE(grammar.Accepts(ReadTrace(kelvane_.Get())));
     ExpectToldAtMostOnce(calls, hr, hr == E_OUTOFMEMORY);
     ExpectUsable(kelvane_.Get());
     PutTrace(kelvane_.Get(), before);
@@ -176,7 +176,7 @@ TEST_F(RequestSweep, SaveAs) {
   DebugOutputCapture debugger;
   seam::Sweep("SaveAs", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
-    const Trace before = TraceOf(kelvane_.Get());
+    const Trace before = ReadTrace(kelvane_.Get());
     const size_t sent = fake_.Sent().size();
     fault.Arm();
     const HRESULT hr = kelvane_->SaveAs(&rip, file.Get());
@@ -188,7 +188,7 @@ TEST_F(RequestSweep, SaveAs) {
     }
     // SaveAs never touches the trace, and writes to the debugger only for
     // its two messages.
-    EXPECT_EQ(Trace(L"an earlier failure"), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L"an earlier failure"), ReadTrace(kelvane_.Get()));
     EXPECT_TRUE(debugger.Pieces().empty());
     ExpectToldAtMostOnce(calls, hr, hr == E_OUTOFMEMORY);
     ExpectUsable(kelvane_.Get());
@@ -201,12 +201,12 @@ TEST_F(RequestSweep, Reset) {
   const TraceGrammar grammar = TraceGrammar().Message(L"", 429).Earlier(Trace()).AllowCutShort();
   seam::Sweep("Reset", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
-    const Trace before = TraceOf(kelvane_.Get());
+    const Trace before = ReadTrace(kelvane_.Get());
     fault.Arm();
     const HRESULT hr = kelvane_->Reset(&rip);
     fault.Disarm();
     EXPECT_TRUE(OneOf(hr, {S_OK, E_OUTOFMEMORY})) << std::hex << hr;
-    EXPECT_TRUE(grammar.Accepts(TraceOf(kelvane_.Get())));
+    EXPECT_TRUE(grammar.Accepts(ReadTrace(kelvane_.Get())));
     ExpectToldAtMostOnce(calls, hr, hr == E_OUTOFMEMORY);
     ExpectUsable(kelvane_.Get());
     PutTrace(kelvane_.Get(), before);
@@ -221,7 +221,7 @@ TEST_F(RequestSweep, SubscribeAndUnsubscribeWithACallback) {
   ASSERT_EQ(S_OK, kelvane_->QueryInterface(IID_ITavSubscribe, subscribe.ReceiveVoid()));
   seam::Sweep("Subscribe and Unsubscribe with a callback", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
-    const Trace before = TraceOf(kelvane_.Get());
+    const Trace before = ReadTrace(kelvane_.Get());
     unsigned long cookie = 0xC00C1E;
     fault.Arm();
     const HRESULT subscribed = subscribe->Subscribe(&prin, nullptr, &cookie);
@@ -230,7 +230,7 @@ TEST_F(RequestSweep, SubscribeAndUnsubscribeWithACallback) {
     EXPECT_EQ(E_NOTIMPL, subscribed);
     EXPECT_EQ(E_NOTIMPL, unsubscribed);
     EXPECT_EQ(0xC00C1Eu, cookie);
-    EXPECT_EQ(Trace(L"an earlier failure"), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L"an earlier failure"), ReadTrace(kelvane_.Get()));
     ASSERT_EQ(calls + 2, callback_.Calls()) << "each is told once, also without memory";
     for (int i = 1; i <= 2; ++i) {
       const CallbackResult& r = callback_.Results()[callback_.Calls() - i];
