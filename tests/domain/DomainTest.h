@@ -15,17 +15,18 @@
 #include "tests/support/FakeController.h"
 #include "tests/support/KelvaneClient.h"
 #include "tests/support/TraceReader.h"
+#include "tests/support/VariantKinds.h"
 
-// VARIANTs that hold no string of their own: a number, nothing, a null
-// string, and a string by reference to `*byRef`.
-inline std::vector<VARIANT> NotOwnStrings(BSTR* byRef) {
-  VARIANT i4{}, empty{}, nullText{}, refText{};
-  i4.vt = VT_I4;
-  i4.lVal = 5;
+// The kinds of VARIANT that a call taking a string refuses, with a VT_BSTR
+// whose string is null among them.
+inline std::vector<NonStringVariants::Kind> WithANullString(
+    std::vector<NonStringVariants::Kind> kinds) {
+  VARIANT nullText;
+  VariantInit(&nullText);
   nullText.vt = VT_BSTR;
-  refText.vt = VT_BSTR | VT_BYREF;
-  refText.pbstrVal = byRef;
-  return {i4, empty, nullText, refText};
+  nullText.bstrVal = nullptr;
+  kinds.push_back({"VT_BSTR, null", nullText});
+  return kinds;
 }
 
 // The callback heard of the request exactly once: `status` with the trace

@@ -142,20 +142,25 @@ TEST_F(TypeNamesUnpackTest, RefusesUseBeforeInit) {
   EXPECT_EQ(L"UnpackTypeNames. Helper used before initialized:KelvaneImpl[139]; ", Trace());
 }
 
+// Every other kind of VARIANT is refused, and neither changed nor freed.
 TEST_F(TypeNamesUnpackTest, TakesOnlyANonNullString) {
   InitOk();
-  ScopedBstr text = MakeBstr(L"A\t");
-  BSTR byRef = text.Get();
-  for (const VARIANT& v : NotOwnStrings(&byRef)) {
-    SCOPED_TRACE(v.vt);
+  NonStringVariants variants;
+  for (const NonStringVariants::Kind& kind : WithANullString(variants.Kinds())) {
+    SCOPED_TRACE(kind.name);
+    SetTrace(L"before");
+    const long strings = seam::LiveBstrs();
+    VARIANT v = kind.value;
     TavRetrievalParams params = RetrieveAll();
     IEnumTypeNames* e = kUntouchedEnum;
     EXPECT_EQ(E_FAIL, kelvane_->UnpackTypeNames(v, &params, &e));
     EXPECT_EQ(nullptr, e);
     ExpectUnwritten(params);
     EXPECT_EQ(L"UnpackTypeNames. Empty VARIANT:KelvaneImpl[144]; ", Trace());
+    EXPECT_EQ(0, std::memcmp(&v, &kind.value, sizeof v)) << "the VARIANT is not changed";
+    EXPECT_EQ(strings, seam::LiveBstrs()) << "nothing freed; the new trace took the old one's place";
   }
-  EXPECT_EQ(L"A\t", std::wstring(text.Get(), text.Length()));
+  variants.ExpectUntouched();
 }
 
 // Each allocation fails in turn: the enumerator object, its lock, the array

@@ -1,6 +1,7 @@
 // The last-error text: what ITavHelperBase and ITavBase read and set.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "com/ComPtr.h"
@@ -9,6 +10,7 @@
 #include "tests/helperbase/HelperFixture.h"
 #include "tests/helperbase/TestHelper.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/VariantKinds.h"
 
 namespace {
 
@@ -64,6 +66,20 @@ TEST_F(LastErrorTextTest, NonStringTypesEmptyTheTextWithEFail) {
     EXPECT_EQ(L"", Trace()) << c.name;  // zero-length, not null
   }
   SysFreeString(held);
+
+  // Every kind pointing at something real: neither changed nor freed.
+  NonStringVariants variants;
+  for (const NonStringVariants::Kind& kind : variants.Kinds()) {
+    SCOPED_TRACE(kind.name);
+    ASSERT_EQ(S_OK, object_->SetLastErrorText(L"before"));
+    const long strings = seam::LiveBstrs();
+    VARIANT v = kind.value;
+    EXPECT_EQ(E_FAIL, helper_->SetLastErrorInfo(&v));
+    EXPECT_EQ(L"", Trace());
+    EXPECT_EQ(0, std::memcmp(&v, &kind.value, sizeof v)) << "the VARIANT is not changed";
+    EXPECT_EQ(strings, seam::LiveBstrs()) << "nothing freed; the empty text took the old one's place";
+  }
+  variants.ExpectUntouched();
 }
 
 TEST_F(LastErrorTextTest, NullStringLeavesNoText) {
