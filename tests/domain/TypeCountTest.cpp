@@ -137,6 +137,7 @@ TEST(TypeCountFailureTest, EveryRowOfGetNoOfTypes) {
     EXPECT_EQ(row.expected, kelvane->GetNoOfTypes(&rip, row.call & kNoCount ? nullptr : &count));
     EXPECT_EQ(kUnwritten, count);
     EXPECT_EQ(row.trace, TraceText(kelvane.Get()));
+    EXPECT_TRUE(TraceLockFree(kelvane.Get()));
     EXPECT_EQ(row.sent, fake.Sent().size());
     if (row.told) {
       ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(callback, row.expected, row.trace, 77));

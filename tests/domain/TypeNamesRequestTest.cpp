@@ -185,6 +185,7 @@ TEST(TypeNamesFailureTest, EveryRowOfGetAllTypeNames) {
     EXPECT_EQ(row.noOfElts, params.noOfElts);
     EXPECT_EQ(111u, params.mark);
     EXPECT_EQ(row.trace, TraceText(kelvane.Get()));
+    EXPECT_TRUE(TraceLockFree(kelvane.Get()));
     EXPECT_EQ(row.sent, fake.Sent().size());
     if (row.outcome & kTold) {
       ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(callback, row.expected, row.trace, 77));

@@ -8,17 +8,8 @@
 
 #include "domain/Kelvane.h"
 #include "enumerator/TypeNameEnum.h"
-#include "helperbase/TavObjectBase.h"
 
 namespace rel {
-namespace {
-
-// Reaches the trace lock that CTavObjectBase keeps for its derived classes.
-struct TraceLockAccess : CTavObjectBase {
-  static CComCriticalSection CTavObjectBase::*Member() { return &TraceLockAccess::m_lock; }
-};
-
-}  // namespace
 
 std::wstring Show(const Trace& trace) { return trace ? L"\"" + *trace + L"\"" : L"<null>"; }
 
@@ -39,15 +30,6 @@ void PutTrace(IUnknown* object, const Trace& trace) {
   ASSERT_EQ(S_OK, object->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
   VARIANT none = LentBstr(nullptr);
   ASSERT_EQ(S_OK, helper->SetLastErrorInfo(&none));
-}
-
-bool TraceLockFree(IKelvane* kelvane) {
-  CTavObjectBase& base = *static_cast<CKelvane*>(kelvane);
-  CComCriticalSection& lock = base.*TraceLockAccess::Member();
-  // CComCriticalSection keeps its CRITICAL_SECTION as its first member.
-  const CRITICAL_SECTION& section = *reinterpret_cast<const CRITICAL_SECTION*>(&lock);
-  return section.RecursionCount == 0 && section.OwningThread == nullptr &&
-         section.LockCount == -1;
 }
 
 std::wstring PackNames(const Names& names) {

@@ -28,9 +28,6 @@ void SetTrace(IUnknown* object, const std::wstring& text);
 // Puts a trace back as it was (no text at all for nullopt), so that a run
 // that recorded a failure leaves the live strings as it found them.
 void PutTrace(IUnknown* object, const Trace& trace);
-// True when no thread holds the object's trace lock (read from the
-// critical section itself, so no waiting is involved).
-bool TraceLockFree(IKelvane* kelvane);
 
 // A packed type-name list: every name followed by one TAB.
 std::wstring PackNames(const Names& names);
