@@ -79,20 +79,22 @@ TEST_F(OutOfMemory, AsynchronousRequestIsRefusedOrDeliveredOnce) {
   RecordingCallback callback;
   Texts texts(L"Get", L"TypeNames", L"");
   long accepted = 0;
-  {
+  // Each run has a service of its own: letting it go waits for what it
+  // queued, so every run is over, delivery included, before its counts are
+  // read.
+  seam::Sweep("SendCommand, asynchronous", [&](seam::Injection& fault) {
     ComPtr<ITavCommandService> service = Service(L"plant");
-    for (long k = 1;; ++k) {
-      TavInParams rip = callback.Request(static_cast<unsigned long>(k));
-      TavOutParams out = {};
-      seam::FailAt(k);
-      const HRESULT hr = service->SendCommand(&rip, &out, texts.verb.Get(), texts.url.Get(),
-                                              texts.attribute.Get(), texts.argument.Get());
-      const bool injected = seam::Disarm();
-      if (hr == S_OK) ++accepted;
-      if (!injected) break;
-      EXPECT_EQ(hr, E_OUTOFMEMORY) << "at allocation " << k;
+    TavInParams rip = callback.Request(static_cast<unsigned long>(fault.K()));
+    TavOutParams out = {};
+    fault.Arm();
+    const HRESULT hr = service->SendCommand(&rip, &out, texts.verb.Get(), texts.url.Get(),
+                                            texts.attribute.Get(), texts.argument.Get());
+    const bool injected = fault.Disarm();
+    if (hr == S_OK) ++accepted;
+    if (injected) {
+      EXPECT_EQ(hr, E_OUTOFMEMORY);
     }
-  }
+  });
   EXPECT_EQ(accepted, 1);
   EXPECT_EQ(callback.Deliveries().size(), 1u);
   EXPECT_EQ(callback.Refs(), 1);
