@@ -8,6 +8,8 @@
 #include "com/ComPtr.h"
 #include "kelvane.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/CountingOuter.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -35,16 +37,6 @@ class CProbeFactory : public CComClassFactory {
   ~CProbeFactory() { ++g_factoriesDestroyed; }
 };
 
-class Outer : public IUnknown {
- public:
-  STDMETHOD(QueryInterface)(REFIID, void** ppv) override {
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return 2; }
-  STDMETHOD_(ULONG, Release)() override { return 1; }
-};
-
 class ClassObjectTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -68,7 +60,7 @@ class ClassObjectTest : public testing::Test {
 TEST_F(ClassObjectTest, CreateInstanceChecksThenCallsTheInstanceCreator) {
   IUnknown* cache = nullptr;
   ComPtr<IClassFactory> factory = MakeCachedFactory(&cache);
-  Outer outer;
+  CountingOuter outer;
 
   EXPECT_EQ(E_POINTER, factory->CreateInstance(nullptr, IID_IKelvane, nullptr));
   void* p = reinterpret_cast<void*>(1);
@@ -156,14 +148,19 @@ TEST_F(ClassObjectTest, ClassObjectCreatorFailuresLeaveNothing) {
   EXPECT_EQ(E_POINTER, CreateCachedClassFactory(&RecordingCreator, IID_IUnknown, nullptr));
   EXPECT_EQ(E_NOINTERFACE, CreateCachedClassFactory(&RecordingCreator, IID_IDispatch, &p));
   EXPECT_EQ(nullptr, p);
-  for (long k = 1; k <= 2; ++k) {  // the object, then its root's critical section
-    p = reinterpret_cast<void*>(1);
-    seam::FailAt(k);
-    EXPECT_EQ(E_OUTOFMEMORY, CreateCachedClassFactory(&RecordingCreator, IID_IUnknown, &p))
-        << "k=" << k;
-    EXPECT_TRUE(seam::Disarm());
-    EXPECT_EQ(nullptr, p);
-  }
+  // The object, then its root's critical section.
+  EXPECT_EQ(2, seam::Sweep("cached class object", [](seam::Injection& fault) {
+    void* made = reinterpret_cast<void*>(1);
+    fault.Arm();
+    const HRESULT hr = CreateCachedClassFactory(&RecordingCreator, IID_IUnknown, &made);
+    if (fault.Disarm()) {
+      EXPECT_EQ(E_OUTOFMEMORY, hr);
+      EXPECT_EQ(nullptr, made);
+    } else {
+      ASSERT_EQ(S_OK, hr);
+      EXPECT_EQ(0u, static_cast<IUnknown*>(made)->Release());
+    }
+  }));
   EXPECT_EQ(0, Locks());
 }
 

@@ -11,6 +11,7 @@
 #include "com/ComPtr.h"
 #include "kelvane.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -105,13 +106,22 @@ TEST_F(ClassTableTest, OneClassObjectCachedUntilShutDown) {
 TEST_F(ClassTableTest, AFailedCreationLeavesTheCacheEmptyForTheNextRequest) {
   ASSERT_EQ(S_OK, module_.Init(entries_, nullptr, &kTestLibid));
   ComPtr<IUnknown> factory;
-  for (long k = 1; k <= 2; ++k) {  // the class object, then its root's critical section
-    seam::FailAt(k);
-    EXPECT_EQ(E_OUTOFMEMORY, Get(kTestClsid, IID_IClassFactory, &factory)) << "k=" << k;
-    EXPECT_TRUE(seam::Disarm());
-    EXPECT_FALSE(factory);
-    EXPECT_EQ(nullptr, entries_[0].classObject.load());
-  }
+  // The class object, then its root's critical section; the run that sees no
+  // failure is the next request, which fills the cache.
+  EXPECT_EQ(2, seam::Sweep("class object of the table", [&](seam::Injection& fault) {
+    fault.Arm();
+    const HRESULT hr = Get(kTestClsid, IID_IClassFactory, &factory);
+    if (fault.Disarm()) {
+      EXPECT_EQ(E_OUTOFMEMORY, hr);
+      EXPECT_FALSE(factory);
+      EXPECT_EQ(nullptr, entries_[0].classObject.load());
+    } else {
+      EXPECT_EQ(S_OK, hr);
+      EXPECT_TRUE(factory);
+      EXPECT_NE(nullptr, entries_[0].classObject.load());
+      factory.Reset();
+    }
+  }));
   EXPECT_EQ(S_OK, Get(kTestClsid, IID_IClassFactory, &factory));
   EXPECT_EQ(1, g_classObjectsMade);
 }

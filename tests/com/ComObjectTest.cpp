@@ -8,6 +8,7 @@
 #include "kelvane.h"
 #include "tests/support/AllocSeam.h"
 #include "tests/support/CountingOuter.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -92,14 +93,20 @@ TEST_F(ComObjectTest, StandaloneCreationFailuresLeaveNothing) {
   EXPECT_EQ(nullptr, p);
   EXPECT_EQ(1, g_probe.destroyed);
 
-  for (long k = 1; k <= 2; ++k) {  // the object, then its root's critical section
-    p = reinterpret_cast<void*>(1);
-    seam::FailAt(k);
-    EXPECT_EQ(E_OUTOFMEMORY, CTiny::CreateInstance(nullptr, IID_IUnknown, &p)) << "k=" << k;
-    EXPECT_TRUE(seam::Disarm());
-    EXPECT_EQ(nullptr, p);
-    EXPECT_EQ(lockBefore_, _Module.GetLockCount());
-  }
+  // The object, then its root's critical section; the sweep checks the
+  // module lock after each run.
+  EXPECT_EQ(2, seam::Sweep("standalone creation", [](seam::Injection& fault) {
+    void* made = reinterpret_cast<void*>(1);
+    fault.Arm();
+    const HRESULT hr = CTiny::CreateInstance(nullptr, IID_IUnknown, &made);
+    if (fault.Disarm()) {
+      EXPECT_EQ(E_OUTOFMEMORY, hr);
+      EXPECT_EQ(nullptr, made);
+    } else {
+      ASSERT_EQ(S_OK, hr);
+      EXPECT_EQ(0u, static_cast<IUnknown*>(made)->Release());
+    }
+  }));
 }
 
 TEST_F(ComObjectTest, AggregatedInnerUnknownAndForwarding) {
@@ -128,8 +135,12 @@ TEST_F(ComObjectTest, AggregatedInnerUnknownAndForwarding) {
   source->Release();
   EXPECT_EQ(1u, outer.refs);
 
+  // The module lock goes back before the class's own fields are released.
+  g_probe.lockAtFieldRelease = -1;
   EXPECT_EQ(0u, inner->Release());
   EXPECT_EQ(1, g_probe.destroyed);
+  EXPECT_EQ(lockBefore_, g_probe.lockAtFieldRelease);
+  EXPECT_EQ(1u, outer.refs);
 }
 
 TEST_F(ComObjectTest, AggregatedCreationFailures) {
@@ -142,12 +153,18 @@ TEST_F(ComObjectTest, AggregatedCreationFailures) {
     EXPECT_EQ(nullptr, p);
   }
   EXPECT_EQ(0, g_probe.destroyed);  // nothing was made
-  for (long k = 1; k <= 2; ++k) {
-    seam::FailAt(k);
-    EXPECT_EQ(E_OUTOFMEMORY, CTiny::CreateInstance(&outer, IID_IUnknown, &p)) << "k=" << k;
-    EXPECT_TRUE(seam::Disarm());
-    EXPECT_EQ(nullptr, p);
-  }
+  EXPECT_EQ(2, seam::Sweep("aggregated creation", [&outer](seam::Injection& fault) {
+    void* inner = reinterpret_cast<void*>(1);
+    fault.Arm();
+    const HRESULT hr = CTiny::CreateInstance(&outer, IID_IUnknown, &inner);
+    if (fault.Disarm()) {
+      EXPECT_EQ(E_OUTOFMEMORY, hr);
+      EXPECT_EQ(nullptr, inner);
+    } else {
+      ASSERT_EQ(S_OK, hr);
+      EXPECT_EQ(0u, static_cast<IUnknown*>(inner)->Release());
+    }
+  }));
   EXPECT_EQ(1u, outer.refs);
 }
 

@@ -10,68 +10,12 @@
 #include "com/SrwLock.h"
 #include "com/ScopedVariant.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/CountedUnknown.h"
 #include "tests/support/RegistrySeam.h"
 
 namespace {
 
-class Counted : public IUnknown {
- public:
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    *ppv = nullptr;
-    if (!InlineIsEqualGUID(iid, IID_IUnknown)) return E_NOINTERFACE;
-    *ppv = this;
-    AddRef();
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
-  STDMETHOD_(ULONG, Release)() override { return --refs; }
-  ULONG refs = 1;
-};
-
-TEST(ScopedBstrTest, OwnsOneString) {
-  const long live = seam::LiveBstrs();
-  {
-    ScopedBstr a;
-    EXPECT_FALSE(a);
-    ASSERT_TRUE(a.Assign(L"abc"));
-    EXPECT_EQ(3u, a.Length());
-    EXPECT_EQ(live + 1, seam::LiveBstrs());
-    ScopedBstr b(std::move(a));
-    EXPECT_FALSE(a);
-    EXPECT_STREQ(L"abc", b.Get());
-    *b.Receive() = SysAllocString(L"out");  // Receive frees what was held
-    EXPECT_EQ(live + 1, seam::LiveBstrs());
-    BSTR released = b.Release();
-    EXPECT_FALSE(b);
-    b.Reset(released);
-    b.Reset(released);  // the same string again: still owned once
-    EXPECT_TRUE(a.Assign(nullptr));
-    EXPECT_FALSE(a);
-  }
-  EXPECT_EQ(live, seam::LiveBstrs());
-  {
-    ScopedBstr c;
-    seam::ScopedFailure fail(1);
-    EXPECT_FALSE(c.Assign(L"no memory"));
-    EXPECT_FALSE(c);
-  }
-}
-
-TEST(ScopedVariantTest, ClearsWhatItHolds) {
-  const long live = seam::LiveBstrs();
-  {
-    ScopedVariant v;
-    EXPECT_EQ(VT_EMPTY, v.Type());
-    v.SetBstr(SysAllocString(L"one"));
-    v.SetBstr(SysAllocString(L"two"));
-    EXPECT_EQ(live + 1, seam::LiveBstrs());
-    VARIANT out = v.Release();
-    EXPECT_EQ(VT_EMPTY, v.Type());
-    VariantClear(&out);
-    v.SetBstr(SysAllocString(L"three"));
-  }
-  EXPECT_EQ(live, seam::LiveBstrs());
-}
+typedef CountedUnknown Counted;
 
 TEST(ComPtrTest, CountsReferences) {
   Counted object;
@@ -96,6 +40,26 @@ TEST(ComPtrTest, CountsReferences) {
     raw->Release();
   }
   EXPECT_EQ(1u, object.refs);
+}
+
+// Querying a pointer into itself asks the object before letting go of the
+// reference it held, which may be the object's only one.
+TEST(ComPtrTest, AsIntoItselfQueriesBeforeLettingGo) {
+  Counted object(0);
+  {
+    ComPtr<IUnknown> p(&object);  // the only reference
+    EXPECT_EQ(S_OK, p.As(IID_IUnknown, &p));
+    EXPECT_EQ(0, object.callsAfterLastRelease);
+    EXPECT_EQ(&object, p.Get());
+    EXPECT_EQ(1u, object.refs);
+
+    // A refused query into itself leaves it empty, with nothing held.
+    EXPECT_EQ(E_NOINTERFACE, p.As(IID_IDispatch, &p));
+    EXPECT_FALSE(p);
+    EXPECT_EQ(0u, object.refs);
+    EXPECT_EQ(0, object.callsAfterLastRelease);
+  }
+  EXPECT_EQ(0u, object.refs);
 }
 
 // A peer that breaks the rule of QueryInterface: its failing answer still

@@ -8,6 +8,7 @@
 
 #include "com/ComRegistryScript.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -166,6 +167,9 @@ TEST_F(RegistryScriptTest, MalformedScriptsAreRefusedBeforeAnythingIsWritten) {
       L"Second = q 'x'",             // an unknown value type
       L"Second = d 'twelve'",        // not a number
       L"Second = d '-1'",            // not a number either
+      L"val N = d '4294967296'",     // beyond 32 bits
+      L"val N = d '0x100000000'",    // beyond 32 bits, in hex
+      L"val N = d '99999999999999999999'",
       L"Second =",                   // no value
       L"val = s 'x'",                // a value without a name
       L"= s 'x'",                    // neither
@@ -185,19 +189,25 @@ TEST_F(RegistryScriptTest, MalformedScriptsAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(S_OK, Run(L"  ", true));
 }
 
-TEST_F(RegistryScriptTest, RunningOutOfMemoryIsAResult) {
-  long k = 1;
-  for (;; ++k) {
-    seam::FailAt(k);
-    const HRESULT hr = Run(kScript, true);
-    const bool injected = seam::Disarm();
-    if (!injected) {
-      EXPECT_EQ(S_OK, hr);
-      break;
-    }
-    EXPECT_EQ(E_OUTOFMEMORY, hr) << "k=" << k;
+TEST_F(RegistryScriptTest, TheLargest32BitNumberIsWritten) {
+  for (const wchar_t* number : {L"4294967295", L"0xFFFFFFFF"}) {
+    SCOPED_TRACE(std::string(number, number + wcslen(number)));
+    const std::wstring script =
+        std::wstring(L"HKCU { NoRemove Software { NoRemove KelvaneTests { %RUN% { val N = d '") +
+        number + L"' } } } }";
+    RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
+    EXPECT_EQ(S_OK, Run(script.c_str(), true));
+    EXPECT_EQ(L"<dword 4294967295>", Value(L"", L"N"));
   }
-  EXPECT_GT(k, 10);  // every name and value is one allocation
+}
+
+TEST_F(RegistryScriptTest, RunningOutOfMemoryIsAResult) {
+  const long points = seam::Sweep("registry script", [&](seam::Injection& fault) {
+    fault.Arm();
+    const HRESULT hr = Run(kScript, true);
+    EXPECT_EQ(fault.Disarm() ? E_OUTOFMEMORY : S_OK, hr);
+  });
+  EXPECT_GE(points, 10);  // every name and value is one allocation
   EXPECT_EQ(L"Both", Value(L"\\Tree\\InprocServer32", L"ThreadingModel"));
 }
 

@@ -14,26 +14,19 @@
 #include "tests/support/FakeCallback.h"
 #include "tests/support/FakeController.h"
 #include "tests/support/KelvaneClient.h"
+#include "tests/support/TraceReader.h"
+#include "tests/support/VariantKinds.h"
 
-// VARIANTs that hold no string of their own: a number, nothing, a null
-// string, and a string by reference to `*byRef`.
-inline std::vector<VARIANT> NotOwnStrings(BSTR* byRef) {
-  VARIANT i4{}, empty{}, nullText{}, refText{};
-  i4.vt = VT_I4;
-  i4.lVal = 5;
+// The kinds of VARIANT that a call taking a string refuses, with a VT_BSTR
+// whose string is null among them.
+inline std::vector<NonStringVariants::Kind> WithANullString(
+    std::vector<NonStringVariants::Kind> kinds) {
+  VARIANT nullText;
+  VariantInit(&nullText);
   nullText.vt = VT_BSTR;
-  refText.vt = VT_BSTR | VT_BYREF;
-  refText.pbstrVal = byRef;
-  return {i4, empty, nullText, refText};
-}
-
-// The trace as a client reads it; L"<null>" when there is none.
-inline std::wstring TraceOf(IUnknown* object) {
-  ComPtr<ITavHelperBase> helper;
-  EXPECT_EQ(S_OK, object->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
-  ScopedBstr text;
-  EXPECT_EQ(S_OK, helper->GetLastErrorInfo(text.Receive()));
-  return text ? std::wstring(text.Get(), text.Length()) : L"<null>";
+  nullText.bstrVal = nullptr;
+  kinds.push_back({"VT_BSTR, null", nullText});
+  return kinds;
 }
 
 // The callback heard of the request exactly once: `status` with the trace
@@ -71,7 +64,7 @@ class DomainTest : public testing::Test {
     ASSERT_EQ(S_OK, Init(L"/ctrl/CONFIG/dom"));
     fake_.ClearEvents();
   }
-  std::wstring Trace() { return TraceOf(kelvane_.Get()); }
+  std::wstring Trace() { return TraceText(kelvane_.Get()); }
   void SetTrace(const wchar_t* text) {
     ComPtr<ITavHelperBase> helper;
     ASSERT_EQ(S_OK, kelvane_->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));

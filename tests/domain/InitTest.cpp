@@ -101,6 +101,10 @@ TEST(InitFailureTest, EveryRowReleasesWhatItAcquired) {
        },
        kRefused, L"Couldn't create controller connection:KelvaneImpl[104]; ",
        then(upToBso, {L"Binder created", kBound, L"Binder freed", L"OB freed", L"BSO freed"})},
+      {"BindUrl succeeds but gives no domain object: no connection",
+       [](FakeController& f) { f.bindGivesObject = false; }, E_UNEXPECTED,
+       L"Couldn't create controller connection:KelvaneImpl[104]; ",
+       then(upToBso, {L"Binder created", kBound, L"Binder freed", L"OB freed", L"BSO freed"})},
       {"BindUrl succeeds with a failing status",
        [](FakeController& f) { f.bindStatus = E_FAIL; }, E_FAIL,
        L"Couldn't create controller connection:KelvaneImpl[104]; ",
@@ -114,7 +118,7 @@ TEST(InitFailureTest, EveryRowReleasesWhatItAcquired) {
     row.arrange(fake);
     ComPtr<IKelvane> kelvane = NewKelvane();
     EXPECT_EQ(row.expected, kelvane->Init(MakeBstr(L"/ctrl/CONFIG/dom").Get()));
-    EXPECT_EQ(row.trace, TraceOf(kelvane.Get()));
+    EXPECT_EQ(row.trace, TraceText(kelvane.Get()));
     EXPECT_EQ(row.events, fake.Events());
     EXPECT_EQ(0, fake.LiveObjects());
     EXPECT_EQ(0, fake.OverReleases());
@@ -135,6 +139,17 @@ TEST_F(InitTest, AFailedInitLeavesTheObjectFreeToNameAnotherController) {
   EXPECT_EQ(L"OB.InitController(other)", fake_.Events()[1]);
   // A success leaves the earlier failure's trace.
   EXPECT_EQ(L"Failed creating OB:KelvaneImpl[70]; ", Trace());
+}
+
+TEST_F(InitTest, AfterABindingThatGaveNoObjectTheNextBindingConnects) {
+  fake_.bindGivesObject = false;
+  EXPECT_EQ(E_UNEXPECTED, Init(L"/ctrl/CONFIG/dom"));
+  fake_.bindGivesObject = true;
+  EXPECT_EQ(S_OK, Init(L"/ctrl/CONFIG/dom"));
+  long count = 5;
+  fake_.AnswerText(S_OK, L"2");
+  EXPECT_EQ(S_OK, kelvane_->GetNoOfTypes(nullptr, &count));
+  EXPECT_EQ(2, count);
 }
 
 TEST_F(InitTest, ReinitWithTheSameControllerChangesOnlyTheUrl) {

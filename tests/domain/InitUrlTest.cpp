@@ -50,12 +50,12 @@ TEST(InitUrlTest, AcceptsExactlyTheGrammar) {
     ScopedBstr url = MakeBstr(c.url);
     if (!c.controller) {
       EXPECT_EQ(E_INVALIDARG, kelvane->Init(url.Get()));
-      EXPECT_EQ(L"Invalid URL:KelvaneImpl[51]; ", TraceOf(kelvane.Get()));
+      EXPECT_EQ(L"Invalid URL:KelvaneImpl[51]; ", TraceText(kelvane.Get()));
       EXPECT_TRUE(fake.Events().empty());
       continue;
     }
     EXPECT_EQ(S_OK, kelvane->Init(url.Get()));
-    EXPECT_EQ(L"<null>", TraceOf(kelvane.Get()));
+    EXPECT_EQ(L"<null>", TraceText(kelvane.Get()));
     const std::wstring asGiven(url.Get());  // up to the first null
     EXPECT_EQ((std::vector<std::wstring>{
                   L"OB created", L"OB.InitController(" + std::wstring(c.controller) + L")",

@@ -210,7 +210,7 @@ TEST(ReinitThreadsTest, ARequestNeverWaitsForAnotherThreadsErrorText) {
   EXPECT_EQ(E_ACCESSDENIED, kelvane->Reset(nullptr));
   other.join();
   EXPECT_TRUE(answeredInTime);
-  EXPECT_EQ(L"Refused. KelvaneImpl[429]; ", TraceOf(kelvane.Get()));
+  EXPECT_EQ(L"Refused. KelvaneImpl[429]; ", TraceText(kelvane.Get()));
   kelvane.Reset();
   EXPECT_EQ(0, fake.LiveObjects());
 }

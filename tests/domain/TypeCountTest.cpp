@@ -1,9 +1,11 @@
 // GetNoOfTypes and UnpackNoOfTypes: the command, every failure row, the
 // "%d" reading of the count and the refusal of counts that do not fit.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/domain/DomainTest.h"
+#include "tests/support/AllocSeam.h"
 
 namespace {
 
@@ -55,65 +57,70 @@ TEST_F(TypeCountTest, AsynchronousRequestsReturnOnceAccepted) {
   EXPECT_EQ(L"<null>", Trace());
 }
 
+// How a row calls: on an initialised component or not, with or without a
+// place for the count.
+enum Call : unsigned { kFresh = 0, kInitialised = 1, kNoCount = 2 };
+enum Told : bool { kUntold = false, kTold = true };  // whether the callback hears of it
+
 struct RequestFailure {
   const char* what;
-  bool initialise;
-  bool nullCount;
+  unsigned call;  // Call flags
   void (*arrange)(FakeController&);
   HRESULT expected;
   const wchar_t* trace;
-  bool completed;  // the callback hears of it
+  Told told;
   size_t sent;
 };
 
 TEST(TypeCountFailureTest, EveryRowOfGetNoOfTypes) {
   auto nothing = [](FakeController&) {};
   const RequestFailure rows[] = {
-      {"num_types null", true, true, nothing, E_POINTER, L":KelvaneImpl[316]; ", true, 0},
-      {"num_types null before Init: the pointer first", false, true, nothing, E_POINTER,
-       L":KelvaneImpl[316]; ", true, 0},
-      {"not initialised", false, false, nothing, E_ABORT,
-       L"GetNoOfTypes. Helper used before initialized.:KelvaneImpl[322]; ", true, 0},
-      {"send fails, the target gives a text", true, false,
+      {"num_types null", kInitialised | kNoCount, nothing, E_POINTER, L":KelvaneImpl[316]; ",
+       kTold, 0},
+      {"num_types null before Init: the pointer first", kNoCount, nothing, E_POINTER,
+       L":KelvaneImpl[316]; ", kTold, 0},
+      {"not initialised", kFresh, nothing, E_ABORT,
+       L"GetNoOfTypes. Helper used before initialized.:KelvaneImpl[322]; ", kTold, 0},
+      {"send fails, the target gives a text", kInitialised,
        [](FakeController& f) {
          f.sendResult = E_ACCESSDENIED;
          f.errorText = L"No domain here. ";
        },
-       E_ACCESSDENIED, L"No domain here. KelvaneImpl[333]; ", true, 1},
-      {"send fails, no error source", true, false,
+       E_ACCESSDENIED, L"No domain here. KelvaneImpl[333]; ", kTold, 1},
+      {"send fails, no error source", kInitialised,
        [](FakeController& f) {
          f.sendResult = E_ACCESSDENIED;
          f.hasErrorSource = false;
        },
-       E_ACCESSDENIED, L"KelvaneImpl[333]; ", true, 1},
-      {"send fails, the refused query for the error source writes a pointer", true, false,
+       E_ACCESSDENIED, L"KelvaneImpl[333]; ", kTold, 1},
+      {"send fails, the refused query for the error source writes a pointer", kInitialised,
        [](FakeController& f) {
          f.sendResult = E_ACCESSDENIED;
          f.hasErrorSource = false;
          f.failedQueriesWriteUngiven = true;
        },
-       E_ACCESSDENIED, L"KelvaneImpl[333]; ", true, 1},
-      {"answer without a leading number", true, false,
+       E_ACCESSDENIED, L"KelvaneImpl[333]; ", kTold, 1},
+      {"answer without a leading number", kInitialised,
        [](FakeController& f) { f.AnswerText(S_OK, L"abc"); }, E_FAIL,
-       L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; KelvaneImpl[344]; ", false, 1},
-      {"answer that does not fit in 32 bits", true, false,
+       L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; KelvaneImpl[344]; ", kUntold, 1},
+      {"answer that does not fit in 32 bits", kInitialised,
        [](FakeController& f) { f.AnswerText(S_OK, L"2147483648"); }, E_FAIL,
-       L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; KelvaneImpl[344]; ", false, 1},
-      {"success status with VT_EMPTY data", true, false,
+       L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; KelvaneImpl[344]; ", kUntold, 1},
+      {"success status with VT_EMPTY data", kInitialised,
        [](FakeController& f) { f.AnswerValue(S_OK, VARIANT{}); }, E_FAIL,
-       L"CKelvane::UnpackNoOfTypes. Empty VARIANT:KelvaneImpl[293]; KelvaneImpl[344]; ", false,
+       L"CKelvane::UnpackNoOfTypes. Empty VARIANT:KelvaneImpl[293]; KelvaneImpl[344]; ", kUntold,
        1},
-      {"failure status with the controller's text", true, false,
+      {"failure status with the controller's text", kInitialised,
        [](FakeController& f) { f.AnswerText(E_ACCESSDENIED, L"Locked. "); }, E_ACCESSDENIED,
-       L"Locked. KelvaneImpl[350]; ", false, 1},
-      {"failure status without a text", true, false,
+       L"Locked. KelvaneImpl[350]; ", kUntold, 1},
+      {"failure status without a text", kInitialised,
        [](FakeController& f) {
          VARIANT v{};
          v.vt = VT_I4;
          v.lVal = 3;
          f.AnswerValue(E_UNEXPECTED, v);
        },
-       E_UNEXPECTED, L"Controller error, no errinfo available; KelvaneImpl[350]; ", false, 1},
+       E_UNEXPECTED, L"Controller error, no errinfo available; KelvaneImpl[350]; ", kUntold, 1},
   };
   for (const RequestFailure& row : rows) {
     SCOPED_TRACE(row.what);
@@ -121,17 +128,18 @@ TEST(TypeCountFailureTest, EveryRowOfGetNoOfTypes) {
     ASSERT_TRUE(fake.Registered());
     row.arrange(fake);
     ComPtr<IKelvane> kelvane = NewKelvane();
-    if (row.initialise) {
+    if (row.call & kInitialised) {
       ASSERT_EQ(S_OK, kelvane->Init(MakeBstr(L"/ctrl/CONFIG/dom").Get()));
     }
     FakeCallback callback;
     TavInParams rip = callback.Request(Sync, 77);
     long count = kUnwritten;
-    EXPECT_EQ(row.expected, kelvane->GetNoOfTypes(&rip, row.nullCount ? nullptr : &count));
+    EXPECT_EQ(row.expected, kelvane->GetNoOfTypes(&rip, row.call & kNoCount ? nullptr : &count));
     EXPECT_EQ(kUnwritten, count);
-    EXPECT_EQ(row.trace, TraceOf(kelvane.Get()));
+    EXPECT_EQ(row.trace, TraceText(kelvane.Get()));
+    EXPECT_TRUE(TraceLockFree(kelvane.Get()));
     EXPECT_EQ(row.sent, fake.Sent().size());
-    if (row.completed) {
+    if (row.told) {
       ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(callback, row.expected, row.trace, 77));
     } else {
       EXPECT_EQ(0, callback.Calls());
@@ -152,6 +160,9 @@ TEST_F(TypeCountTest, UnpackReadsTheCountAsPercentD) {
       {L"7abc", 7},         {L"-3", -3},          {L"+5", 5},
       {L"\t\n 4", 4},       {L"0x10", 0},         {L"000000000000000000042", 42},
       {L"2147483647", 2147483647L}, {L"-2147483648", -2147483647L - 1},
+      // The digits are '0'..'9' only: the reading stops at any other digit.
+      {L"7\u0663", 7},      {L"12\uff17", 12},
+      {L"\u00a0 8", 8},    // any white space first
   };
   for (const auto& c : counts) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
@@ -164,7 +175,9 @@ TEST_F(TypeCountTest, UnpackReadsTheCountAsPercentD) {
 
   // No number at the start, or digits that do not fit: not a count.
   for (const wchar_t* bad : {L"abc", L"", L"   ", L"-", L"+ 5", L"2147483648", L"-2147483649",
-                             L"99999999999999999999"}) {
+                             L"99999999999999999999",
+                             // Arabic-Indic, full-width and superscript digits are no count
+                             L"\u0663", L"\uff17", L"-\u0663", L" \uff11\uff12", L"\u00b2"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(bad)));
     ScopedBstr text = MakeBstr(bad);
     long count = kUnwritten;
@@ -176,15 +189,22 @@ TEST_F(TypeCountTest, UnpackReadsTheCountAsPercentD) {
 
 TEST_F(TypeCountTest, UnpackTakesOnlyANonNullString) {
   InitOk();
-  ScopedBstr seven = MakeBstr(L"7");
-  BSTR byRef = seven.Get();
-  for (const VARIANT& v : NotOwnStrings(&byRef)) {
-    SCOPED_TRACE(v.vt);
+  // Every other kind of VARIANT is refused, and neither changed nor freed.
+  NonStringVariants variants;
+  for (const NonStringVariants::Kind& kind : WithANullString(variants.Kinds())) {
+    SCOPED_TRACE(kind.name);
+    SetTrace(L"before");
+    const long strings = seam::LiveBstrs();
+    VARIANT v = kind.value;
     long count = kUnwritten;
     EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(v, &count));
     EXPECT_EQ(kUnwritten, count);
     EXPECT_EQ(L"CKelvane::UnpackNoOfTypes. Empty VARIANT:KelvaneImpl[293]; ", Trace());
+    EXPECT_EQ(0, std::memcmp(&v, &kind.value, sizeof v)) << "the VARIANT is not changed";
+    EXPECT_EQ(strings, seam::LiveBstrs()) << "nothing freed; the new trace took the old one's place";
   }
+  variants.ExpectUntouched();
+  ScopedBstr seven = MakeBstr(L"7");
   // The caller's VARIANT is neither changed nor freed.
   long count = kUnwritten;
   EXPECT_EQ(S_OK, kelvane_->UnpackNoOfTypes(LentBstr(seven.Get()), &count));

@@ -20,7 +20,7 @@ TEST_F(TypeNamesRequestTest, SynchronousRequestUnpacksTheAnswer) {
   ComPtr<IEnumTypeNames> e;
   EXPECT_EQ(S_OK, kelvane_->GetAllTypeNames(&rip, &params, e.Receive()));
   ASSERT_TRUE(e);
-  EXPECT_EQ((Names{L"a", L"b", L"c", L"d", L"e"}), AllNames(e.Get()));
+  EXPECT_EQ((Names{L"a", L"b", L"c", L"d", L"e"}), RemainingNames(e.Get()));
   EXPECT_EQ(5u, params.mark);
   EXPECT_EQ(5, params.noOfElts);
   EXPECT_EQ(1, params.bLast);
@@ -45,7 +45,7 @@ TEST_F(TypeNamesRequestTest, ASuccessCodeOtherThanSOkComesBackWithTheNames) {
   ComPtr<IEnumTypeNames> e;
   EXPECT_EQ(S_FALSE, kelvane_->GetAllTypeNames(nullptr, &params, e.Receive()));
   ASSERT_TRUE(e);
-  EXPECT_EQ((Names{L"x"}), AllNames(e.Get()));
+  EXPECT_EQ((Names{L"x"}), RemainingNames(e.Get()));
   EXPECT_EQ(1, params.noOfElts);
 }
 
@@ -73,21 +73,33 @@ TEST_F(TypeNamesRequestTest, TheEnumeratorOutlivesTheComponent) {
   ASSERT_EQ(S_OK, kelvane_->GetAllTypeNames(nullptr, &params, e.Receive()));
   kelvane_.Reset();
   EXPECT_EQ(0, fake_.LiveObjects());  // the component let go of the controller too
-  EXPECT_EQ((Names{L"A", L"B"}), AllNames(e.Get()));
+  EXPECT_EQ((Names{L"A", L"B"}), RemainingNames(e.Get()));
 }
+
+// How a row calls: on an initialised component or not, and which of the
+// caller's pointers it leaves out. A fresh call: not initialised, all given.
+enum Call : unsigned {
+  kFresh = 0,
+  kInitialised = 1,
+  kOtherRiid = 2,  // riid names another interface than the callback's
+  kNoParams = 4,   // pRetPar null
+  kNoEnum = 8,     // ppTypeNames null
+};
+// What the caller sees besides the result and the trace.
+enum Outcome : unsigned {
+  kUntold = 0,
+  kTold = 1,         // the callback hears of it, once
+  kEnumCleared = 2,  // *ppTypeNames was set to null
+};
 
 struct Row {
   const char* what;
-  bool initialise;
-  bool badRiid;
-  bool nullParams;
-  bool nullEnum;
+  unsigned call;  // Call flags
   long noOfElts;
   void (*arrange)(FakeController&);
   HRESULT expected;
   const wchar_t* trace;
-  bool completed;    // the callback hears of it, once
-  bool enumCleared;  // *ppTypeNames was set to null
+  unsigned outcome;  // Outcome flags
   size_t sent;
 };
 
@@ -119,35 +131,34 @@ const wchar_t kOnlyRetrieveAll[] =
     L"GetAllTypeNames - Only the RetrieveAll retrieval mode is supported.:KelvaneImpl[243]; ";
 
 const Row kRows[] = {
-    {"riid names another interface", true, true, false, false, -2, Nothing, E_INVALIDARG,
-     L":KelvaneImpl[224]; ", false, false, 0},
-    {"not initialised", false, false, false, false, -2, Nothing, E_ABORT, kNotInitialized, true,
-     false, 0},
-    {"not initialised and no out pointer: the initialised check first", false, false, false, true,
-     -2, Nothing, E_ABORT, kNotInitialized, true, false, 0},
-    {"not initialised and no retrieval parameters", false, false, true, false, -2, Nothing, E_ABORT,
-     kNotInitialized, true, false, 0},
-    {"no retrieval parameters", true, false, true, false, -2, Nothing, E_POINTER,
-     L":KelvaneImpl[235]; ", true, false, 0},
-    {"no out pointer", true, false, false, true, -2, Nothing, E_POINTER, L":KelvaneImpl[235]; ",
-     true, false, 0},
-    {"a count instead of RetrieveAll", true, false, false, false, 10, Nothing, E_INVALIDARG,
-     kOnlyRetrieveAll, true, true, 0},
-    {"zero instead of RetrieveAll", true, false, false, false, 0, Nothing, E_INVALIDARG,
-     kOnlyRetrieveAll, true, true, 0},
-    {"-1 instead of RetrieveAll", true, false, false, false, -1, Nothing, E_INVALIDARG,
-     kOnlyRetrieveAll, true, true, 0},
-    {"send fails, the service gives a text", true, false, false, false, -2, SendFailsWithText,
-     E_ACCESSDENIED, L"No service. KelvaneImpl[254]; ", true, true, 1},
-    {"send fails, no error source", true, false, false, false, -2, SendFailsSilently,
-     E_ACCESSDENIED, L"KelvaneImpl[254]; ", true, true, 1},
-    {"the answer is no string: unpacking fails", true, false, false, false, -2, AnswerIsNoString,
-     E_FAIL, L"UnpackTypeNames. Empty VARIANT:KelvaneImpl[144]; KelvaneImpl[264]; ", false, true,
-     1},
-    {"failure status with the controller's text", true, false, false, false, -2,
-     StatusFailsWithText, E_ACCESSDENIED, L"Locked. KelvaneImpl[270]; ", false, true, 1},
-    {"failure status without a text", true, false, false, false, -2, StatusFailsWithoutText,
-     E_UNEXPECTED, L"Controller error, no errinfo available; KelvaneImpl[270]; ", false, true, 1},
+    {"riid names another interface", kInitialised | kOtherRiid, -2, Nothing, E_INVALIDARG,
+     L":KelvaneImpl[224]; ", kUntold, 0},
+    {"not initialised", kFresh, -2, Nothing, E_ABORT, kNotInitialized, kTold, 0},
+    {"not initialised and no out pointer: the initialised check first", kNoEnum, -2, Nothing,
+     E_ABORT, kNotInitialized, kTold, 0},
+    {"not initialised and no retrieval parameters", kNoParams, -2, Nothing, E_ABORT,
+     kNotInitialized, kTold, 0},
+    {"no retrieval parameters", kInitialised | kNoParams, -2, Nothing, E_POINTER,
+     L":KelvaneImpl[235]; ", kTold, 0},
+    {"no out pointer", kInitialised | kNoEnum, -2, Nothing, E_POINTER, L":KelvaneImpl[235]; ",
+     kTold, 0},
+    {"a count instead of RetrieveAll", kInitialised, 10, Nothing, E_INVALIDARG,
+     kOnlyRetrieveAll, kTold | kEnumCleared, 0},
+    {"zero instead of RetrieveAll", kInitialised, 0, Nothing, E_INVALIDARG,
+     kOnlyRetrieveAll, kTold | kEnumCleared, 0},
+    {"-1 instead of RetrieveAll", kInitialised, -1, Nothing, E_INVALIDARG,
+     kOnlyRetrieveAll, kTold | kEnumCleared, 0},
+    {"send fails, the service gives a text", kInitialised, -2, SendFailsWithText,
+     E_ACCESSDENIED, L"No service. KelvaneImpl[254]; ", kTold | kEnumCleared, 1},
+    {"send fails, no error source", kInitialised, -2, SendFailsSilently,
+     E_ACCESSDENIED, L"KelvaneImpl[254]; ", kTold | kEnumCleared, 1},
+    {"the answer is no string: unpacking fails", kInitialised, -2, AnswerIsNoString,
+     E_FAIL, L"UnpackTypeNames. Empty VARIANT:KelvaneImpl[144]; KelvaneImpl[264]; ",
+     kEnumCleared, 1},
+    {"failure status with the controller's text", kInitialised, -2, StatusFailsWithText,
+     E_ACCESSDENIED, L"Locked. KelvaneImpl[270]; ", kEnumCleared, 1},
+    {"failure status without a text", kInitialised, -2, StatusFailsWithoutText,
+     E_UNEXPECTED, L"Controller error, no errinfo available; KelvaneImpl[270]; ", kEnumCleared, 1},
 };
 
 TEST(TypeNamesFailureTest, EveryRowOfGetAllTypeNames) {
@@ -157,25 +168,26 @@ TEST(TypeNamesFailureTest, EveryRowOfGetAllTypeNames) {
     ASSERT_TRUE(fake.Registered());
     row.arrange(fake);
     ComPtr<IKelvane> kelvane = NewKelvane();
-    if (row.initialise) {
+    if (row.call & kInitialised) {
       ASSERT_EQ(S_OK, kelvane->Init(MakeBstr(L"/ctrl/CONFIG/dom").Get()));
     }
     FakeCallback callback;
     TavInParams rip = callback.Request(Sync, 77);
     GUID other = IID_IKelvane;
-    if (row.badRiid) rip.riid = &other;
+    if (row.call & kOtherRiid) rip.riid = &other;
     TavRetrievalParams params = RetrieveAll();
     params.noOfElts = row.noOfElts;
     IEnumTypeNames* e = kUntouchedEnum;
 
-    EXPECT_EQ(row.expected, kelvane->GetAllTypeNames(&rip, row.nullParams ? nullptr : &params,
-                                                     row.nullEnum ? nullptr : &e));
-    EXPECT_EQ(row.enumCleared ? nullptr : kUntouchedEnum, e);
+    EXPECT_EQ(row.expected, kelvane->GetAllTypeNames(&rip, row.call & kNoParams ? nullptr : &params,
+                                                     row.call & kNoEnum ? nullptr : &e));
+    EXPECT_EQ(row.outcome & kEnumCleared ? nullptr : kUntouchedEnum, e);
     EXPECT_EQ(row.noOfElts, params.noOfElts);
     EXPECT_EQ(111u, params.mark);
-    EXPECT_EQ(row.trace, TraceOf(kelvane.Get()));
+    EXPECT_EQ(row.trace, TraceText(kelvane.Get()));
+    EXPECT_TRUE(TraceLockFree(kelvane.Get()));
     EXPECT_EQ(row.sent, fake.Sent().size());
-    if (row.completed) {
+    if (row.outcome & kTold) {
       ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(callback, row.expected, row.trace, 77));
     } else {
       EXPECT_EQ(0, callback.Calls());

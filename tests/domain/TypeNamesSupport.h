@@ -1,11 +1,13 @@
 #pragma once
-// What the type-name tests share: the names an enumerator gives, a pointer
-// value no call may leave behind, and retrieval parameters no call has written.
+// What the type-name tests share: the enumerator drain (EnumDrain.h), a
+// pointer value no call may leave behind, and retrieval parameters no call
+// has written.
 #include <string>
 #include <vector>
 
 #include "com/ScopedBstr.h"
 #include "kelvane.h"
+#include "tests/support/EnumDrain.h"
 
 typedef std::vector<std::wstring> Names;
 
@@ -24,13 +26,3 @@ inline TavRetrievalParams RetrieveAll() {
   return p;
 }
 
-// Every name the enumerator has left, one at a time.
-inline Names AllNames(IEnumTypeNames* e) {
-  Names names;
-  for (;;) {
-    ScopedBstr name;
-    if (e->RemNext(1, name.Receive(), nullptr) != S_OK) break;
-    names.push_back(std::wstring(name.Get(), name.Length()));
-  }
-  return names;
-}

@@ -1,6 +1,7 @@
 // UnpackTypeNames: how the packed list splits into names, what it writes,
 // and every failure row with its order of checks.
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "tests/domain/DomainTest.h"
 #include "tests/domain/TypeNamesSupport.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ TEST_F(TypeNamesUnpackTest, SplitsTheListAtEachTab) {
     ComPtr<IEnumTypeNames> e;
     EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, e.Receive()));
     ASSERT_TRUE(e);
-    EXPECT_EQ(c.names, AllNames(e.Get()));
+    EXPECT_EQ(c.names, RemainingNames(e.Get()));
     EXPECT_EQ(c.names.size(), params.mark);
     EXPECT_EQ(static_cast<long>(c.names.size()), params.noOfElts);
     EXPECT_EQ(1, params.bLast);
@@ -90,7 +92,7 @@ TEST_F(TypeNamesUnpackTest, AListThatChangesUnderTheCallIsNotReadPastANull) {
     ASSERT_EQ(nullptr, g_changingList);  // the list did change under the call
     EXPECT_EQ(S_OK, hr);
     ASSERT_TRUE(e);
-    EXPECT_EQ(c.names, AllNames(e.Get()));
+    EXPECT_EQ(c.names, RemainingNames(e.Get()));
     EXPECT_EQ(c.names.size(), params.mark);
     EXPECT_EQ(static_cast<long>(c.names.size()), params.noOfElts);
   }
@@ -106,7 +108,7 @@ TEST_F(TypeNamesUnpackTest, TheEnumeratorOutlivesTheComponent) {
   kelvane_.Reset();
   EXPECT_EQ(locks - 1,
             _Module.GetLockCount());  // the component's lock went, the enumerator's stays
-  EXPECT_EQ((Names{L"A", L"B", L"C"}), AllNames(e.Get()));
+  EXPECT_EQ((Names{L"A", L"B", L"C"}), RemainingNames(e.Get()));
   const long live = seam::LiveBstrs();
   e.Reset();
   EXPECT_EQ(live - 3, seam::LiveBstrs());
@@ -140,20 +142,25 @@ TEST_F(TypeNamesUnpackTest, RefusesUseBeforeInit) {
   EXPECT_EQ(L"UnpackTypeNames. Helper used before initialized:KelvaneImpl[139]; ", Trace());
 }
 
+// Every other kind of VARIANT is refused, and neither changed nor freed.
 TEST_F(TypeNamesUnpackTest, TakesOnlyANonNullString) {
   InitOk();
-  ScopedBstr text = MakeBstr(L"A\t");
-  BSTR byRef = text.Get();
-  for (const VARIANT& v : NotOwnStrings(&byRef)) {
-    SCOPED_TRACE(v.vt);
+  NonStringVariants variants;
+  for (const NonStringVariants::Kind& kind : WithANullString(variants.Kinds())) {
+    SCOPED_TRACE(kind.name);
+    SetTrace(L"before");
+    const long strings = seam::LiveBstrs();
+    VARIANT v = kind.value;
     TavRetrievalParams params = RetrieveAll();
     IEnumTypeNames* e = kUntouchedEnum;
     EXPECT_EQ(E_FAIL, kelvane_->UnpackTypeNames(v, &params, &e));
     EXPECT_EQ(nullptr, e);
     ExpectUnwritten(params);
     EXPECT_EQ(L"UnpackTypeNames. Empty VARIANT:KelvaneImpl[144]; ", Trace());
+    EXPECT_EQ(0, std::memcmp(&v, &kind.value, sizeof v)) << "the VARIANT is not changed";
+    EXPECT_EQ(strings, seam::LiveBstrs()) << "nothing freed; the new trace took the old one's place";
   }
-  EXPECT_EQ(L"A\t", std::wstring(text.Get(), text.Length()));
+  variants.ExpectUntouched();
 }
 
 // Each allocation fails in turn: the enumerator object, its lock, the array
@@ -169,31 +176,33 @@ TEST_F(TypeNamesUnpackTest, EveryOutOfMemoryPathLeavesNothing) {
       L":KelvaneImpl[184]; ",
       L":KelvaneImpl[184]; ",
   };
+  SetTrace(L"");  // a trace to start from: each failure replaces it
   const long live = seam::LiveBstrs();
   const LONG locks = _Module.GetLockCount();
-  for (long k = 1; k <= 6; ++k) {
-    SCOPED_TRACE(testing::Message() << "allocation " << k);
+  const long points = seam::Sweep("UnpackTypeNames of three names", [&](seam::Injection& fault) {
     TavRetrievalParams params = RetrieveAll();
     IEnumTypeNames* e = kUntouchedEnum;
-    seam::FailAt(k);
+    fault.Arm();
     const HRESULT hr = kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, &e);
-    EXPECT_TRUE(seam::Disarm());
+    if (!fault.Disarm()) {
+      ASSERT_EQ(S_OK, hr);
+      ComPtr<IEnumTypeNames> made;
+      made.Attach(e);
+      EXPECT_EQ((Names{L"A", L"", L"C"}), RemainingNames(made.Get()));
+      return;
+    }
     EXPECT_EQ(E_OUTOFMEMORY, hr);
     EXPECT_EQ(nullptr, e);
     ExpectUnwritten(params);
-    EXPECT_EQ(expected[k - 1], Trace());
-    EXPECT_EQ(live + 1, seam::LiveBstrs());  // the trace itself, nothing more
+    ASSERT_LE(static_cast<size_t>(fault.K()), std::size(expected));
+    EXPECT_EQ(expected[fault.K() - 1], Trace());
+    EXPECT_EQ(live, seam::LiveBstrs());  // the trace itself, nothing more
     EXPECT_EQ(locks, _Module.GetLockCount());
     SetTrace(L"");
-    EXPECT_EQ(live + 1, seam::LiveBstrs());
-  }
+    EXPECT_EQ(live, seam::LiveBstrs());
+  });
   // With every allocation granted, the call needs exactly these six.
-  TavRetrievalParams params = RetrieveAll();
-  ComPtr<IEnumTypeNames> e;
-  seam::FailAt(7);
-  EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, e.Receive()));
-  EXPECT_FALSE(seam::Disarm());
-  EXPECT_EQ((Names{L"A", L"", L"C"}), AllNames(e.Get()));
+  EXPECT_EQ(static_cast<long>(std::size(expected)), points);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "com/ComModule.h"
 #include "tests/enumerator/EnumTestSupport.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -20,16 +21,16 @@ TEST(CloneTest, StartsAtTheSourcesPositionAndLeavesTheSourceAlone) {
   ComPtr<IEnumTypeNames> source = enumtest::MakeEnum({L"A", L"B", L"C", L"D", L"E"});
   enumtest::Next(source.Get(), 2);
   ComPtr<IEnumTypeNames> clone = CloneOf(source.Get());
-  EXPECT_EQ((Names{L"C", L"D", L"E"}), enumtest::Rest(clone.Get()));
-  EXPECT_EQ((Names{L"C", L"D", L"E"}), enumtest::Rest(source.Get()));
+  EXPECT_EQ((Names{L"C", L"D", L"E"}), RemainingNames(clone.Get()));
+  EXPECT_EQ((Names{L"C", L"D", L"E"}), RemainingNames(source.Get()));
 }
 
 TEST(CloneTest, StartsUnfilteredWithEveryName) {
   ComPtr<IEnumTypeNames> source = enumtest::MakeEnum({L"ab", L"12", L"c3"});
   EXPECT_EQ(S_OK, source->Filter(2));
   ComPtr<IEnumTypeNames> clone = CloneOf(source.Get());
-  EXPECT_EQ((Names{L"ab", L"12", L"c3"}), enumtest::Rest(clone.Get()));
-  EXPECT_EQ((Names{L"12"}), enumtest::Rest(source.Get()));
+  EXPECT_EQ((Names{L"ab", L"12", L"c3"}), RemainingNames(clone.Get()));
+  EXPECT_EQ((Names{L"12"}), RemainingNames(source.Get()));
 }
 
 TEST(CloneTest, SortsIndependently) {
@@ -56,12 +57,12 @@ TEST(CloneTest, OutlivesItsSourceAndHoldsOnlyACopyingSource) {
   source.Reset();
   EXPECT_EQ(locksBefore + 2, _Module.GetLockCount());
   EXPECT_EQ(liveBefore + 6, seam::LiveBstrs());
-  EXPECT_EQ((Names{L"A", L"B", L"C"}), enumtest::Rest(clone.Get()));
+  EXPECT_EQ((Names{L"A", L"B", L"C"}), RemainingNames(clone.Get()));
 
   clone.Reset();  // still held by its own clone
   EXPECT_EQ(locksBefore + 2, _Module.GetLockCount());
   EXPECT_EQ(liveBefore + 6, seam::LiveBstrs());
-  EXPECT_EQ((Names{L"A", L"B", L"C"}), enumtest::Rest(cloneOfClone.Get()));
+  EXPECT_EQ((Names{L"A", L"B", L"C"}), RemainingNames(cloneOfClone.Get()));
 
   cloneOfClone.Reset();
   EXPECT_EQ(locksBefore, _Module.GetLockCount());
@@ -81,30 +82,25 @@ TEST(CloneTest, EveryOutOfMemoryPathLeavesNothing) {
   ComPtr<IEnumTypeNames> source = CloneOf(made.Get());
   made.Reset();
   enumtest::Next(source.Get(), 1);
-  const LONG locksBefore = _Module.GetLockCount();
-  const long liveBefore = seam::LiveBstrs();
-  long failures = 0;
-  for (long k = 1;; ++k) {
-    SCOPED_TRACE(testing::Message() << "allocation " << k);
+  // Every failed run leaves the module locks and the live strings as they
+  // were: the sweep checks both.
+  const long failures = seam::Sweep("Clone", [&](seam::Injection& fault) {
     IEnumTypeNames* clone = reinterpret_cast<IEnumTypeNames*>(static_cast<UINT_PTR>(0x5a5a5a5a));
-    seam::FailAt(k);
+    fault.Arm();
     const HRESULT hr = source->Clone(&clone);
-    if (!seam::Disarm()) {
+    if (!fault.Disarm()) {
       ASSERT_EQ(S_OK, hr);
       ComPtr<IEnumTypeNames> made;
       made.Attach(clone);
-      EXPECT_EQ((Names{L"B", L"C"}), enumtest::Rest(made.Get()));
-      break;
+      EXPECT_EQ((Names{L"B", L"C"}), RemainingNames(made.Get()));
+      return;
     }
-    ++failures;
     EXPECT_EQ(E_OUTOFMEMORY, hr);
     EXPECT_EQ(nullptr, clone);
-    EXPECT_EQ(locksBefore, _Module.GetLockCount());
-    EXPECT_EQ(liveBefore, seam::LiveBstrs());
-  }
+  });
   EXPECT_EQ(6, failures);  // object, lock, array, three copies
   // The source kept its position and its names.
-  EXPECT_EQ((Names{L"B", L"C"}), enumtest::Rest(source.Get()));
+  EXPECT_EQ((Names{L"B", L"C"}), RemainingNames(source.Get()));
   // Its reference count is what it was: one reference, ours.
   EXPECT_EQ(2u, source->AddRef());
   EXPECT_EQ(1u, source->Release());

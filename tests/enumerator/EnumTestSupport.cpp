@@ -45,16 +45,6 @@ Fetched Next(IEnumTypeNames* e, ULONG count) {
   return out;
 }
 
-Names Rest(IEnumTypeNames* e) {
-  Names rest;
-  for (;;) {
-    Fetched f = Next(e, 1);
-    if (f.hr != S_OK) break;
-    rest.push_back(f.names[0]);
-  }
-  return rest;
-}
-
 Names Items(IEnumTypeNames* e) {
   ComPtr<ITavEnumInternal> internal;
   EXPECT_EQ(S_OK, e->QueryInterface(IID_ITavEnumInternal, internal.ReceiveVoid()));

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the enumerator tests: enumerators made the way the
-// component makes them, readers that free what they fetch, and a watch on
-// one array's release.
+// component makes them, a reader that frees what it fetches (and the drain
+// of EnumDrain.h), and a watch on one array's release.
 #include <windows.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "com/ComPtr.h"
 #include "enumerator/TypeNameEnum.h"
+#include "tests/support/EnumDrain.h"
 
 namespace enumtest {
 
@@ -29,8 +30,6 @@ struct Fetched {
   Names names;
 };
 Fetched Next(IEnumTypeNames* e, ULONG count);
-// Next(1) until it reports the end.
-Names Rest(IEnumTypeNames* e);
 // The stored names, in their current order, read through ITavEnumInternal.
 Names Items(IEnumTypeNames* e);
 

@@ -45,7 +45,7 @@ TEST(FilterTest, EveryModePassesItsClass) {
     ComPtr<IEnumTypeNames> e = enumtest::MakeEnum(c.input);
     ASSERT_TRUE(e);
     EXPECT_EQ(S_OK, e->Filter(c.mode));
-    EXPECT_EQ(c.passing, enumtest::Rest(e.Get()));
+    EXPECT_EQ(c.passing, RemainingNames(e.Get()));
     // The storage itself is untouched.
     EXPECT_EQ(c.input, enumtest::Items(e.Get()));
   }
@@ -69,9 +69,9 @@ TEST(FilterTest, UnFilterShowsOnlyWhatIsStillAheadUntilReset) {
   EXPECT_EQ(S_OK, e->Filter(2));
   EXPECT_EQ((Names{L"12", L"45"}), enumtest::Next(e.Get(), 2).names);
   EXPECT_EQ(S_OK, e->UnFilter());
-  EXPECT_EQ((Names{L"d"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"d"}), RemainingNames(e.Get()));
   EXPECT_EQ(S_OK, e->Reset());
-  EXPECT_EQ((Names{L"ab", L"12", L"c3", L"45", L"d"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"ab", L"12", L"c3", L"45", L"d"}), RemainingNames(e.Get()));
 }
 
 TEST(FilterTest, FilterNeitherMovesThePositionNorCountsForSkip) {
@@ -82,11 +82,11 @@ TEST(FilterTest, FilterNeitherMovesThePositionNorCountsForSkip) {
   // "1", then "b".
   EXPECT_EQ(S_OK, e->Skip(1));
   EXPECT_EQ(S_OK, e->Skip(1));
-  EXPECT_EQ((Names{L"c"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"c"}), RemainingNames(e.Get()));
   // A later Filter replaces the mode.
   EXPECT_EQ(S_OK, e->Reset());
   EXPECT_EQ(S_OK, e->Filter(2));
-  EXPECT_EQ((Names{L"1", L"2"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"1", L"2"}), RemainingNames(e.Get()));
 }
 
 }  // namespace

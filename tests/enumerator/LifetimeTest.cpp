@@ -4,6 +4,7 @@
 #include "com/ComModule.h"
 #include "tests/enumerator/EnumTestSupport.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -15,16 +16,18 @@ TEST(LifetimeTest, CreateInstanceRefusesANullOutPointer) {
 
 // The first allocation is the object, the second its lock.
 TEST(LifetimeTest, CreateInstanceOutOfMemoryMakesNothing) {
-  const LONG locksBefore = _Module.GetLockCount();
-  for (long k = 1; k <= 2; ++k) {
-    SCOPED_TRACE(testing::Message() << "allocation " << k);
+  EXPECT_EQ(2, seam::Sweep("enumerator creation", [](seam::Injection& fault) {
     TypeNameEnumObject* object = reinterpret_cast<TypeNameEnumObject*>(0x5a5a5a5a);
-    seam::FailAt(k);
-    EXPECT_EQ(E_OUTOFMEMORY, TypeNameEnumObject::CreateInstance(&object));
-    EXPECT_TRUE(seam::Disarm());
-    EXPECT_EQ(nullptr, object);
-    EXPECT_EQ(locksBefore, _Module.GetLockCount());
-  }
+    fault.Arm();
+    const HRESULT hr = TypeNameEnumObject::CreateInstance(&object);
+    if (fault.Disarm()) {
+      EXPECT_EQ(E_OUTOFMEMORY, hr);
+      EXPECT_EQ(nullptr, object);
+    } else {
+      ASSERT_EQ(S_OK, hr);
+      delete object;
+    }
+  }));
 }
 
 // Before InitItems there is no storage: Next fails, and destroying the object

@@ -36,7 +36,7 @@ TEST(PagingTest, NextOfZeroWithACountFetchesNothingAndStays) {
   EXPECT_EQ(S_OK, e->RemNext(0, &slot, &fetched));
   EXPECT_EQ(0u, fetched);
   EXPECT_EQ(kSentinel, slot);
-  EXPECT_EQ((Names{L"A", L"B"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"A", L"B"}), RemainingNames(e.Get()));
 }
 
 TEST(PagingTest, NextOfOneNeedsNoCount) {
@@ -48,26 +48,27 @@ TEST(PagingTest, NextOfOneNeedsNoCount) {
 }
 
 TEST(PagingTest, NextRefusesMissingPointersAndWritesNothing) {
+  enum Given : unsigned { kNeither = 0, kArray = 1, kFetched = 2 };  // the pointers passed
   struct Row {
     ULONG count;
-    bool withArray;
-    bool withFetched;
+    unsigned given;  // Given flags
   };
   const Row rows[] = {
-      {0, false, true}, {1, false, true}, {1, false, false}, {0, true, false}, {2, true, false},
+      {0, kFetched}, {1, kFetched}, {1, kNeither}, {0, kArray}, {2, kArray},
   };
   ComPtr<IEnumTypeNames> e = enumtest::MakeEnum({L"A", L"B"});
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << "count " << r.count << ", array " << r.withArray
-                                    << ", fetched " << r.withFetched);
+    const bool withArray = r.given & kArray, withFetched = r.given & kFetched;
+    SCOPED_TRACE(testing::Message() << "count " << r.count << ", array " << withArray
+                                    << ", fetched " << withFetched);
     BSTR slots[2] = {kSentinel, kSentinel};
     ULONG fetched = kUnwritten;
-    EXPECT_EQ(E_POINTER, e->RemNext(r.count, r.withArray ? slots : nullptr,
-                                    r.withFetched ? &fetched : nullptr));
+    EXPECT_EQ(E_POINTER, e->RemNext(r.count, withArray ? slots : nullptr,
+                                    withFetched ? &fetched : nullptr));
     EXPECT_EQ(kSentinel, slots[0]);
     EXPECT_EQ(kUnwritten, fetched);
   }
-  EXPECT_EQ((Names{L"A", L"B"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"A", L"B"}), RemainingNames(e.Get()));
 }
 
 TEST(PagingTest, NoNamesIsAnEndNotAFailure) {
@@ -109,7 +110,7 @@ TEST(PagingTest, NextOutOfMemoryFreesItsCopiesAndNullsTheirSlots) {
   EXPECT_EQ(kSentinel, slots[3]);
   EXPECT_EQ(liveBefore, seam::LiveBstrs());
   // What the call copied stays consumed; the position is at the failed name.
-  EXPECT_EQ((Names{L"C", L"D"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"C", L"D"}), RemainingNames(e.Get()));
 }
 
 TEST(PagingTest, NextOutOfMemoryUnderAFilterKeepsWhatItPassedOver) {
@@ -125,7 +126,7 @@ TEST(PagingTest, NextOutOfMemoryUnderAFilterKeepsWhatItPassedOver) {
   EXPECT_EQ(nullptr, slots[0]);
   EXPECT_EQ(nullptr, slots[1]);
   EXPECT_EQ(S_OK, e->UnFilter());
-  EXPECT_EQ((Names{L"b"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"b"}), RemainingNames(e.Get()));
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(SortTest, EveryModeGivesItsOrder) {
     ASSERT_TRUE(e);
     EXPECT_EQ(S_OK, e->Sort(c.mode));
     EXPECT_EQ(c.expected, enumtest::Items(e.Get()));
-    EXPECT_EQ(c.expected, enumtest::Rest(e.Get()));
+    EXPECT_EQ(c.expected, RemainingNames(e.Get()));
   }
 }
 
@@ -79,9 +79,9 @@ TEST(SortTest, KeepsThePositionIndexAndAllocatesNothing) {
   EXPECT_EQ(allocationsBefore, seam::Allocations());
 
   // The names still to come are those standing after index 2 of the new order.
-  EXPECT_EQ((Names{L"c", L"d"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"c", L"d"}), RemainingNames(e.Get()));
   EXPECT_EQ(S_OK, e->Reset());
-  EXPECT_EQ((Names{L"a", L"b", L"c", L"d"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"a", L"b", L"c", L"d"}), RemainingNames(e.Get()));
 }
 
 TEST(SortTest, ReordersNamesTheFilterHides) {
@@ -89,7 +89,7 @@ TEST(SortTest, ReordersNamesTheFilterHides) {
   EXPECT_EQ(S_OK, e->Filter(1));
   EXPECT_EQ(S_OK, e->Sort(1));
   EXPECT_EQ((Names{L"a", L"b2", L"c"}), enumtest::Items(e.Get()));
-  EXPECT_EQ((Names{L"a", L"c"}), enumtest::Rest(e.Get()));
+  EXPECT_EQ((Names{L"a", L"c"}), RemainingNames(e.Get()));
 }
 
 }  // namespace

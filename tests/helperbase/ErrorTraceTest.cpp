@@ -11,6 +11,7 @@
 #include "tests/helperbase/HelperFixture.h"
 #include "tests/helperbase/TestHelper.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/FakeCallback.h"
 
 namespace {
 
@@ -50,32 +51,61 @@ class Target : public ITavErrorSource {
   bool writesOnFailure_;
 };
 
-// Records each result that reaches it.
-class Callback : public ITavCallback {
+// A command target whose error source notes, for each call made on it,
+// whether the helper's lock was held at the time.
+class ProbingTarget : public ITavErrorSource {
  public:
+  ProbingTarget(TestHelper* helper, BSTR (*makeText)()) : helper_(helper), makeText_(makeText) {}
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+    calls.push_back(std::string("QueryInterface") + Held());
+    *ppv = nullptr;
+    if (!InlineIsEqualGUID(iid, IID_ITavErrorSource)) return E_NOINTERFACE;
+    *ppv = static_cast<ITavErrorSource*>(this);
+    ++refs;
+    return S_OK;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+  STDMETHOD_(ULONG, Release)() override {
+    calls.push_back(std::string("Release") + Held());
+    return --refs;
+  }
+  STDMETHOD(GetErrorText)(BSTR* text) override {
+    calls.push_back(std::string("GetErrorText") + Held());
+    *text = makeText_();
+    return S_OK;
+  }
+  ULONG refs = 1;
+  std::vector<std::string> calls;
+
+ private:
+  const char* Held() { return helper_->LockHeldHere() ? " locked" : " free"; }
+  TestHelper* helper_;
+  BSTR (*makeText_)();
+};
+
+// A callback that notes whether the helper's lock was held when it ran.
+class ProbingCallback : public ITavCallback {
+ public:
+  explicit ProbingCallback(TestHelper* helper) : helper_(helper) {}
   STDMETHOD(QueryInterface)(REFIID, void** ppv) override {
-    ++queries;
     *ppv = nullptr;
     return E_NOINTERFACE;
   }
   STDMETHOD_(ULONG, AddRef)() override { return 2; }
   STDMETHOD_(ULONG, Release)() override { return 1; }
-  STDMETHOD(OnResult)(TavOutParams* result) override {
-    Record r{result->status, result->data.vt, L"<null>", result->userDef, result->reserved};
-    if (result->data.vt == VT_BSTR && result->data.bstrVal) r.text = result->data.bstrVal;
-    records.push_back(r);
-    return E_FAIL;  // a failing callback changes nothing
+  STDMETHOD(OnResult)(TavOutParams*) override {
+    calls.push_back(helper_->LockHeldHere() ? "OnResult locked" : "OnResult free");
+    return S_OK;
   }
-  struct Record {
-    HRESULT status;
-    VARTYPE vt;
-    std::wstring text;
-    unsigned long userDef;
-    unsigned long reserved;
-  };
-  std::vector<Record> records;
-  int queries = 0;
+  std::vector<std::string> calls;
+
+ private:
+  TestHelper* helper_;
 };
+
+BSTR PlainText() { return SysAllocString(L"Busy. "); }
+// A controller text that carries a null of its own: the text ends there.
+BSTR TextWithANullInside() { return SysAllocStringLen(L"Busy. \0hidden", 13); }
 
 class ErrorTraceTest : public HelperFixture<TestHelper> {};
 
@@ -129,6 +159,33 @@ TEST_F(ErrorTraceTest, RecordCommandErrorTakesTheControllersText) {
   EXPECT_EQ(L"KelvaneImpl[429]; ", Trace());
 }
 
+// The location entry follows the controller's text, not whatever its string
+// holds after a null: a client reads the trace up to its first null.
+TEST_F(ErrorTraceTest, TheLocationFollowsAControllerTextThatHoldsANull) {
+  ProbingTarget target(object_, TextWithANullInside);
+  object_->RecordCommandError(&target, kFile, 254);
+  EXPECT_EQ(L"Busy. KelvaneImpl[254]; ", Trace());
+  EXPECT_EQ(1u, target.refs);
+}
+
+// Only GetErrorText runs under the lock: the query for the error source, its
+// release and the callback all run with the lock free, so an outside object
+// that calls back into the component from another thread cannot deadlock.
+TEST_F(ErrorTraceTest, OnlyGetErrorTextRunsUnderTheLock) {
+  ProbingTarget target(object_, PlainText);
+  object_->RecordCommandError(&target, kFile, 429);
+  EXPECT_EQ((std::vector<std::string>{"QueryInterface free", "GetErrorText locked",
+                                      "Release free"}),
+            target.calls);
+  EXPECT_EQ(L"Busy. KelvaneImpl[429]; ", Trace());
+
+  ProbingCallback callback(object_);
+  GUID iid = IID_ITavCallback;
+  TavInParams rip{&iid, &callback, Sync, 0, 0, 0, 0};
+  EXPECT_EQ(E_FAIL, object_->CompleteRequest(&rip, E_FAIL));
+  EXPECT_EQ((std::vector<std::string>{"OnResult free"}), callback.calls);
+}
+
 TEST_F(ErrorTraceTest, AFailedQueryGivesNoErrorSourceWhateverItWrote) {
   Target writes(L"never read", false, true);
   object_->RecordCommandError(&writes, kFile, 254);
@@ -164,32 +221,33 @@ TEST_F(ErrorTraceTest, RecordResultError) {
 }
 
 TEST_F(ErrorTraceTest, CompleteRequestTellsTheCallback) {
-  Callback callback;
-  GUID iid = IID_ITavCallback;
-  TavInParams rip{&iid, &callback, Sync, 0, 42, 0, 0};
+  FakeCallback callback;
+  callback.onResultReturns = E_FAIL;  // a failing callback changes nothing
+  TavInParams rip = callback.Request(Sync, 42);
 
   // No trace yet: the copy is a VT_BSTR with a null string.
   EXPECT_EQ(E_ABORT, object_->CompleteRequest(&rip, E_ABORT));
-  ASSERT_EQ(1u, callback.records.size());
-  EXPECT_EQ(E_ABORT, callback.records[0].status);
-  EXPECT_EQ(VT_BSTR, callback.records[0].vt);
-  EXPECT_EQ(L"<null>", callback.records[0].text);
-  EXPECT_EQ(42u, callback.records[0].userDef);
-  EXPECT_EQ(0u, callback.records[0].reserved);
-  EXPECT_EQ(0, callback.queries);  // used as the callback itself
+  ASSERT_EQ(1u, callback.Results().size());
+  EXPECT_EQ(E_ABORT, callback.Results()[0].status);
+  EXPECT_EQ(VT_BSTR, callback.Results()[0].vt);
+  EXPECT_EQ(L"<null>", callback.Results()[0].text);
+  EXPECT_EQ(42u, callback.Results()[0].userDef);
+  EXPECT_EQ(0u, callback.Results()[0].reserved);
+  EXPECT_EQ(0, callback.Queries());  // used as the callback itself
 
   object_->RecordError(E_POINTER, kFile, 235, L"");
   rip.callType = Async;  // not looked at
   EXPECT_EQ(E_POINTER, object_->CompleteRequest(&rip, E_POINTER));
-  ASSERT_EQ(2u, callback.records.size());
-  EXPECT_EQ(L":KelvaneImpl[235]; ", callback.records[1].text);
+  ASSERT_EQ(2u, callback.Results().size());
+  EXPECT_EQ(L":KelvaneImpl[235]; ", callback.Results()[1].text);
   EXPECT_EQ(L":KelvaneImpl[235]; ", Trace());  // unchanged
 
   EXPECT_EQ(E_FAIL, object_->CompleteRequest(nullptr, E_FAIL));
   rip.pCallback = nullptr;
   rip.riid = nullptr;
   EXPECT_EQ(E_FAIL, object_->CompleteRequest(&rip, E_FAIL));
-  EXPECT_EQ(2u, callback.records.size());
+  EXPECT_EQ(2u, callback.Results().size());
+  EXPECT_EQ(1, callback.Refs());  // no reference kept or dropped
 }
 
 TEST_F(ErrorTraceTest, OutOfMemoryWhileWritingTheTrace) {
@@ -238,16 +296,16 @@ TEST_F(ErrorTraceTest, OutOfMemoryWhileWritingTheTrace) {
   }
   EXPECT_EQ(L"<null>", Trace());
 
-  Callback callback;
-  GUID iid = IID_ITavCallback;
-  TavInParams rip{&iid, &callback, Sync, 0, 1, 0, 0};
+  FakeCallback callback;
+  callback.onResultReturns = E_FAIL;
+  TavInParams rip = callback.Request(Sync, 1);
   object_->RecordError(E_FAIL, kFile, 6, L"t");
   {
     seam::ScopedFailure fail(1);  // the copy for the callback
     EXPECT_EQ(E_FAIL, object_->CompleteRequest(&rip, E_FAIL));
   }
-  ASSERT_EQ(1u, callback.records.size());
-  EXPECT_EQ(L"<null>", callback.records[0].text);
+  ASSERT_EQ(1u, callback.Results().size());
+  EXPECT_EQ(L"<null>", callback.Results()[0].text);
   // Every path released the lock: this would hang otherwise.
   EXPECT_EQ(L"t:KelvaneImpl[6]; ", Trace());
 }

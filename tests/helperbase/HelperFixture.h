@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "com/ScopedBstr.h"
+#include "kelvane.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/TraceReader.h"
 
 template <class Object>
 class HelperFixture : public testing::Test {
@@ -22,11 +23,7 @@ class HelperFixture : public testing::Test {
     EXPECT_EQ(live_, seam::LiveBstrs());
   }
   // The trace as a client reads it, every code unit; L"<null>" for none.
-  std::wstring Trace() {
-    ScopedBstr text;
-    EXPECT_EQ(S_OK, object_->GetLastErrorInfo(text.Receive()));
-    return text ? std::wstring(text.Get(), text.Length()) : L"<null>";
-  }
+  std::wstring Trace() { return TraceText(static_cast<ITavHelperBase*>(object_)); }
 
   long live_ = 0;
   Object* object_ = nullptr;

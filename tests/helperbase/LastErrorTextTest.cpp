@@ -1,6 +1,7 @@
 // The last-error text: what ITavHelperBase and ITavBase read and set.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "com/ComPtr.h"
@@ -9,6 +10,7 @@
 #include "tests/helperbase/HelperFixture.h"
 #include "tests/helperbase/TestHelper.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/VariantKinds.h"
 
 namespace {
 
@@ -64,6 +66,20 @@ TEST_F(LastErrorTextTest, NonStringTypesEmptyTheTextWithEFail) {
     EXPECT_EQ(L"", Trace()) << c.name;  // zero-length, not null
   }
   SysFreeString(held);
+
+  // Every kind pointing at something real: neither changed nor freed.
+  NonStringVariants variants;
+  for (const NonStringVariants::Kind& kind : variants.Kinds()) {
+    SCOPED_TRACE(kind.name);
+    ASSERT_EQ(S_OK, object_->SetLastErrorText(L"before"));
+    const long strings = seam::LiveBstrs();
+    VARIANT v = kind.value;
+    EXPECT_EQ(E_FAIL, helper_->SetLastErrorInfo(&v));
+    EXPECT_EQ(L"", Trace());
+    EXPECT_EQ(0, std::memcmp(&v, &kind.value, sizeof v)) << "the VARIANT is not changed";
+    EXPECT_EQ(strings, seam::LiveBstrs()) << "nothing freed; the empty text took the old one's place";
+  }
+  variants.ExpectUntouched();
 }
 
 TEST_F(LastErrorTextTest, NullStringLeavesNoText) {
@@ -107,6 +123,27 @@ TEST_F(LastErrorTextTest, SettingTheStoredStringItselfChangesNothing) {
   ScopedBstr copy;
   ASSERT_EQ(S_OK, helper_->GetLastErrorInfo(copy.Receive()));
   EXPECT_EQ(S_OK, object_->SetLastErrorText(copy.Get()));  // equal text, other pointer
+  EXPECT_EQ(L"self", Trace());
+
+  // The very string that is held allocates nothing: it cannot even run out of
+  // memory, through either way of setting it.
+  const BSTR held = object_->StoredText();
+  {
+    seam::ScopedFailure fail(1);
+    EXPECT_EQ(S_OK, object_->SetLastErrorText(held));
+    EXPECT_FALSE(seam::Disarm());
+  }
+  EXPECT_EQ(held, object_->StoredText());
+  EXPECT_EQ(L"self", Trace());
+  VARIANT lent;  // lends the held string
+  lent.vt = VT_BSTR;
+  lent.bstrVal = held;
+  {
+    seam::ScopedFailure fail(1);
+    EXPECT_EQ(S_OK, helper_->SetLastErrorInfo(&lent));
+    EXPECT_FALSE(seam::Disarm());
+  }
+  EXPECT_EQ(held, object_->StoredText());
   EXPECT_EQ(L"self", Trace());
 }
 

@@ -10,7 +10,7 @@
 #include "com/ComPtr.h"
 #include "kelvane.h"
 #include "tests/reliability/Reliability.h"
-#include "tests/reliability/Sweep.h"
+#include "tests/support/Sweep.h"
 #include "tests/support/FakeCallback.h"
 #include "tests/support/FakeController.h"
 
@@ -58,9 +58,9 @@ class ConnectedFixture : public testing::Test {
   ComPtr<IKelvane> kelvane_;
   // Every run of a sweep gives back every reference it took on a fake
   // controller object and on the callback.
-  SweepCounter fakeReferences_{"fake controller references",
+  seam::SweepCounter fakeReferences_{"fake controller references",
                                [this] { return static_cast<long>(fake_.References()); }};
-  SweepCounter callbackReferences_{"callback references",
+  seam::SweepCounter callbackReferences_{"callback references",
                                    [this] { return static_cast<long>(callback_.Refs()); }};
 };
 

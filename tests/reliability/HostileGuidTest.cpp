@@ -10,10 +10,10 @@
 #include "com/ComModule.h"
 #include "domain/Kelvane.h"
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/reliability/ModuleStarted.h"
 #include "tests/reliability/Random.h"
-#include "tests/reliability/TestOuter.h"
+#include "tests/support/CountingOuter.h"
 
 namespace rel {
 namespace {
@@ -99,17 +99,17 @@ TEST_F(HostileGuidTest, CallbackIdentifiersOfEveryRequest) {
     long n = 0;
     unsigned long cookie = 0;
     EXPECT_EQ(E_INVALIDARG, kelvane_->GetAllTypeNames(&rip, &ret, e.Receive()));
-    EXPECT_EQ(Trace(L":KelvaneImpl[224]; "), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L":KelvaneImpl[224]; "), ReadTrace(kelvane_.Get()));
     EXPECT_EQ(E_INVALIDARG, kelvane_->GetNoOfTypes(&rip, &n));
-    EXPECT_EQ(Trace(L":KelvaneImpl[311]; "), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L":KelvaneImpl[311]; "), ReadTrace(kelvane_.Get()));
     EXPECT_EQ(E_INVALIDARG, kelvane_->Reset(&rip));
-    EXPECT_EQ(Trace(L":KelvaneImpl[413]; "), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L":KelvaneImpl[413]; "), ReadTrace(kelvane_.Get()));
     EXPECT_EQ(E_INVALIDARG, kelvane_->SaveAs(&rip, file.Get()));
-    EXPECT_EQ(Trace(L":KelvaneImpl[413]; "), TraceOf(kelvane_.Get())) << "SaveAs records nothing";
+    EXPECT_EQ(Trace(L":KelvaneImpl[413]; "), ReadTrace(kelvane_.Get())) << "SaveAs records nothing";
     EXPECT_EQ(E_INVALIDARG, subscribe->Subscribe(&rip, nullptr, &cookie));
-    EXPECT_EQ(Trace(L":KelvaneImpl[456]; "), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L":KelvaneImpl[456]; "), ReadTrace(kelvane_.Get()));
     EXPECT_EQ(E_INVALIDARG, subscribe->Unsubscribe(&rip, 0));
-    EXPECT_EQ(Trace(L":KelvaneImpl[469]; "), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L":KelvaneImpl[469]; "), ReadTrace(kelvane_.Get()));
     tried += 6;
     if (HasFailure()) break;
   }
@@ -139,7 +139,7 @@ TEST_F(HostileGuidTest, QueryInterfaceEverywhere) {
   tried += RefuseAll(e.Get(), guids, "IEnumTypeNames");
   tried += RefuseAll(internal.Get(), guids, "ITavEnumInternal");
 
-  TestOuter outer;
+  CountingOuter outer;
   ComPtr<IUnknown> inner;
   ASSERT_EQ(S_OK, CKelvane::CreateInstance(&outer, IID_IUnknown, inner.ReceiveVoid()));
   outer.SetInner(inner.Get());
@@ -149,7 +149,7 @@ TEST_F(HostileGuidTest, QueryInterfaceEverywhere) {
   tried += RefuseAll(contained.Get(), guids, "the contained IKelvane, through the outer");
   contained.Reset();
   inner.Reset();
-  EXPECT_EQ(1, outer.Refs());
+  EXPECT_EQ(1u, outer.refs);
 
   ModuleStarted module;
   ComPtr<IClassFactory> factory;
@@ -167,7 +167,7 @@ TEST_F(HostileGuidTest, ClassObjectAndCreation) {
   ComPtr<IClassFactory> factory;
   ASSERT_EQ(S_OK, DllGetClassObject(CLSID_Kelvane, IID_IClassFactory, factory.ReceiveVoid()));
   const LONG locks = _Module.GetLockCount();
-  TestOuter outer;
+  CountingOuter outer;
   long tried = 0;
   for (const GUID& g : guids) {
     void* out = &out;
@@ -185,7 +185,7 @@ TEST_F(HostileGuidTest, ClassObjectAndCreation) {
     ASSERT_EQ(locks, _Module.GetLockCount());
     tried += 4;
   }
-  EXPECT_EQ(1, outer.Refs());
+  EXPECT_EQ(1u, outer.refs);
   factory.Reset();
   EXPECT_EQ(locks - 1, _Module.GetLockCount()) << "only the class object's reference held one";
   figures::Add("hostile inputs", "class identifiers and IIDs at creation", tried);

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <iterator>
 
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/support/AllocSeam.h"
 
 namespace rel {
@@ -46,15 +47,15 @@ TEST_F(HostileSizesTest, UrlsOfOneMebibyte) {
     ASSERT_EQ(c.url.size() * sizeof(wchar_t), SysStringByteLen(url.Get()));
     EXPECT_EQ(c.expected, kelvane->Init(url.Get()));
     if (c.expected == S_OK) {
-      EXPECT_EQ(Trace(), TraceOf(kelvane.Get()));
+      EXPECT_EQ(Trace(), ReadTrace(kelvane.Get()));
       ASSERT_EQ(S_OK, kelvane->Reset(nullptr));
       EXPECT_TRUE(fake_.Sent().back().url == c.stored);
     } else {
-      EXPECT_EQ(Trace(L"Invalid URL:KelvaneImpl[51]; "), TraceOf(kelvane.Get()));
+      EXPECT_EQ(Trace(L"Invalid URL:KelvaneImpl[51]; "), ReadTrace(kelvane.Get()));
       EXPECT_EQ(E_ABORT, kelvane->Reset(nullptr)) << "still uninitialised";
     }
   }
-  figures::Add("hostile inputs", "URLs of 1 MiB", 5);
+  figures::Add("hostile inputs", "URLs of 1 MiB", static_cast<long>(std::size(cases)));
 }
 
 // One million names of seven characters, each with its TAB: 16 MiB of text.
@@ -99,7 +100,6 @@ TEST_F(HostileSizesTest, ATypeListOfSixteenMebibytes) {
   e.Reset();
   packed.Reset();
   EXPECT_EQ(strings, seam::LiveBstrs()) << "every name freed when the enumerators went";
-  figures::Add("hostile inputs", "a type list of 16 MiB", 2);
 }
 
 TEST_F(HostileSizesTest, AMillionEmptyNames) {
@@ -125,7 +125,6 @@ TEST_F(HostileSizesTest, AMillionEmptyNames) {
   ComPtr<IEnumTypeNames> clone;
   ASSERT_EQ(S_OK, e->Clone(clone.Receive()));
   EXPECT_EQ(1000000u, StoredPointers(clone.Get()).size());
-  figures::Add("hostile inputs", "a million empty names", 1);
 }
 
 TEST_F(HostileSizesTest, NamesOfAHundredThousandCharacters) {
@@ -148,8 +147,8 @@ TEST_F(HostileSizesTest, NamesOfAHundredThousandCharacters) {
   EXPECT_EQ(Names{std::wstring(100000, L'b')}, NextAll(clone.Get(), 3).names)
       << "only the name without digits passes the letter filter";
   ASSERT_EQ(S_OK, e->Reset());
-  EXPECT_EQ(7u, NextAll(e.Get(), 2).names.size());
-  figures::Add("hostile inputs", "names of 100,000 characters", 7);
+  EXPECT_EQ(names.size(), NextAll(e.Get(), 2).names.size());
+  figures::Add("hostile inputs", "names of 100,000 characters", static_cast<long>(names.size()));
 }
 
 }  // namespace

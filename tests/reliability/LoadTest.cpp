@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "com/ComModule.h"
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/reliability/LoadController.h"
 #include "tests/reliability/ModuleStarted.h"
 #include "tests/reliability/ObjectCensus.h"

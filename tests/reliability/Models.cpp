@@ -1,6 +1,6 @@
 #include "tests/reliability/Models.h"
 
-#include <cwctype>
+#include <windows.h>
 
 namespace model {
 
@@ -165,10 +165,21 @@ void MergeExchange(std::vector<int>& a, const std::function<bool(int, int)>& exc
 
 // ---------------------------------------------------------------- filter
 
+namespace {
+
+// The platform's own character type of one code unit, asked through the
+// locale API rather than the run time's classification calls.
+WORD CharType(wchar_t c) {
+  WORD type = 0;
+  return GetStringTypeW(CT_CTYPE1, &c, 1, &type) ? type : 0;
+}
+
+}  // namespace
+
 bool IsDigitUnit(wchar_t c) {
   if (c < 256) return (c >= L'0' && c <= L'9') || c == 0xB2 || c == 0xB3 || c == 0xB9;
   if (c == 0xFFFF) return false;
-  return std::iswdigit(c) != 0;
+  return (CharType(c) & C1_DIGIT) != 0;
 }
 
 bool IsAlphaUnit(wchar_t c) {
@@ -176,7 +187,7 @@ bool IsAlphaUnit(wchar_t c) {
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') ||
            (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
   if (c == 0xFFFF) return false;
-  return std::iswalpha(c) != 0;
+  return (CharType(c) & C1_ALPHA) != 0;
 }
 
 bool Passes(int mode, const std::wstring& name) {

@@ -42,7 +42,8 @@ bool Exchanges(int mode, const std::wstring& x, const std::wstring& y);
 void MergeExchange(std::vector<int>& a, const std::function<bool(int, int)>& exchange);
 
 // --- Filter classes: below 256 the fixed table, from 256 up the
-// platform's iswalpha/iswdigit; U+FFFF is in neither.
+// platform's character type (GetStringTypeW's C1_ALPHA and C1_DIGIT);
+// U+FFFF is in neither.
 bool IsDigitUnit(wchar_t c);
 bool IsAlphaUnit(wchar_t c);
 bool Passes(int mode, const std::wstring& name);

@@ -9,9 +9,9 @@
 
 #include "domain/Kelvane.h"
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/reliability/ModuleStarted.h"
-#include "tests/reliability/TestOuter.h"
+#include "tests/support/CountingOuter.h"
 
 namespace rel {
 namespace {
@@ -48,7 +48,7 @@ class NullPointerTest : public ConnectedFixture {
       SetTrace(traced, L"earlier");
       const int calls = callback_.Calls();
       EXPECT_EQ(row.expected, row.run()) << std::hex;
-      EXPECT_EQ(row.trace == kUnchanged ? Trace(L"earlier") : row.trace, TraceOf(traced));
+      EXPECT_EQ(row.trace == kUnchanged ? Trace(L"earlier") : row.trace, ReadTrace(traced));
       EXPECT_EQ(calls + row.told, callback_.Calls());
       if (row.told && callback_.Calls() > calls) {
         EXPECT_EQ(row.expected, callback_.Results().back().status);
@@ -63,6 +63,9 @@ class NullPointerTest : public ConnectedFixture {
   ComPtr<ITavHelperBase> helper_;
 };
 
+// The null out pointers of GetNoOfTypes and GetAllTypeNames, before and after
+// Init, are rows of those requests' failure tables in the domain tests, with
+// the same checks; the rest are here.
 TEST_F(NullPointerTest, TheComponentsMethods) {
   TavInParams rip = callback_.Request(Sync, 3);
   TavInParams nullRiid = rip;
@@ -83,10 +86,6 @@ TEST_F(NullPointerTest, TheComponentsMethods) {
       {"Init(null)", [&] { return k->Init(nullptr); }, E_INVALIDARG,
        Trace(L"Invalid URL:KelvaneImpl[51]; "), 0},
       {"GetAllTypeNames(null rip)", [&] { return all(nullptr); }, S_OK, kUnchanged, 0},
-      {"GetAllTypeNames(pRetPar null)", [&] { return k->GetAllTypeNames(&rip, nullptr, e.Receive()); },
-       E_POINTER, Trace(L":KelvaneImpl[235]; "), 1},
-      {"GetAllTypeNames(ppTypeNames null)", [&] { return k->GetAllTypeNames(&rip, &ret, nullptr); },
-       E_POINTER, Trace(L":KelvaneImpl[235]; "), 1},
       {"GetAllTypeNames(riid null, a callback)", [&] { return all(&nullRiid); }, E_INVALIDARG,
        Trace(L":KelvaneImpl[224]; "), 0},
       {"GetAllTypeNames(riid and callback null)", [&] { return all(&noCallback); }, S_OK, kUnchanged,
@@ -97,8 +96,6 @@ TEST_F(NullPointerTest, TheComponentsMethods) {
       {"UnpackTypeNames(ppTypeNames null)",
        [&] { return k->UnpackTypeNames(LentBstr(list.Get()), &ret, nullptr); }, E_POINTER,
        Trace(L":KelvaneImpl[133]; "), 0},
-      {"GetNoOfTypes(num_types null)", [&] { return k->GetNoOfTypes(&rip, nullptr); }, E_POINTER,
-       Trace(L":KelvaneImpl[316]; "), 1},
       {"GetNoOfTypes(null rip)", [&] { return k->GetNoOfTypes(nullptr, &n); }, S_OK, kUnchanged, 0},
       {"GetNoOfTypes(riid null, a callback)", [&] { return k->GetNoOfTypes(&nullRiid, &n); },
        E_INVALIDARG, Trace(L":KelvaneImpl[311]; "), 0},
@@ -139,11 +136,6 @@ TEST_F(NullPointerTest, TheComponentsMethods) {
   // Before Init the checks come in their own order.
   IKelvane* f = fresh_.Get();
   const std::vector<Row> before = {
-      {"GetNoOfTypes(num_types null) before Init", [&] { return f->GetNoOfTypes(&rip, nullptr); },
-       E_POINTER, Trace(L":KelvaneImpl[316]; "), 1},
-      {"GetAllTypeNames(ppTypeNames null) before Init",
-       [&] { return f->GetAllTypeNames(&rip, &ret, nullptr); }, E_ABORT,
-       Trace(L"GetAllTypeNames. Helper used before initialized:KelvaneImpl[229]; "), 1},
       {"UnpackTypeNames(both null) before Init",
        [&] { return f->UnpackTypeNames(LentBstr(list.Get()), nullptr, nullptr); }, E_POINTER,
        Trace(L":KelvaneImpl[133]; "), 0},
@@ -181,13 +173,13 @@ TEST_F(NullPointerTest, EnumeratorsClassObjectAndExports) {
   EXPECT_EQ(E_POINTER, internal->QueryInterface(IID_IUnknown, nullptr));
 
   EXPECT_EQ(E_POINTER, CKelvane::CreateInstance(nullptr, IID_IKelvane, nullptr));
-  TestOuter outer;
+  CountingOuter outer;
   EXPECT_EQ(E_POINTER, CKelvane::CreateInstance(&outer, IID_IUnknown, nullptr));
   ComPtr<IUnknown> inner;
   ASSERT_EQ(S_OK, CKelvane::CreateInstance(&outer, IID_IUnknown, inner.ReceiveVoid()));
   EXPECT_EQ(E_POINTER, inner->QueryInterface(IID_IKelvane, nullptr));
   inner.Reset();
-  EXPECT_EQ(1, outer.Refs());
+  EXPECT_EQ(1u, outer.refs);
 
   ModuleStarted module;
   EXPECT_EQ(E_POINTER, DllGetClassObject(CLSID_Kelvane, IID_IClassFactory, nullptr));
@@ -196,7 +188,6 @@ TEST_F(NullPointerTest, EnumeratorsClassObjectAndExports) {
   EXPECT_EQ(E_POINTER, factory->CreateInstance(nullptr, IID_IKelvane, nullptr));
   EXPECT_EQ(E_POINTER, factory->CreateInstance(&outer, IID_IUnknown, nullptr));
   EXPECT_EQ(E_POINTER, factory->QueryInterface(IID_IClassFactory, nullptr));
-  figures::Add("hostile inputs", "null pointers", 18);
 }
 
 }  // namespace

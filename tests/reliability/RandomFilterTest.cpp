@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/reliability/Models.h"
 #include "tests/reliability/Random.h"
 #include "tests/reliability/Reliability.h"
@@ -30,7 +30,9 @@ TEST(RandomFilterTest, EveryCodeUnitAlone) {
   for (unsigned c = 1; c <= 0xFFFF; ++c) names.push_back(std::wstring(1, static_cast<wchar_t>(c)));
   ComPtr<IEnumTypeNames> e = EnumOver(names);
   ASSERT_TRUE(e);
+  long tried = 0;
   for (int mode : {1, 2, 3}) {
+    tried += static_cast<long>(names.size());
     Names expected;
     for (const std::wstring& name : names)
       if (model::Passes(mode, name)) expected.push_back(name);
@@ -45,7 +47,7 @@ TEST(RandomFilterTest, EveryCodeUnitAlone) {
       ADD_FAILURE() << "mode " << mode << ": first difference at U+" << std::hex << std::min(a, b);
     }
   }
-  figures::Add("random cases", "filter classes, every code unit x 3 modes", 3 * 0xFFFF);
+  figures::Add("random cases", "filter classes, every code unit x 3 modes", tried);
 }
 
 TEST(RandomFilterTest, RandomNamesOfMixedClasses) {

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/reliability/Models.h"
 #include "tests/reliability/Random.h"
 

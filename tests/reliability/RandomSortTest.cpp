@@ -2,12 +2,16 @@
 // Sort of a two-name enumerator (the merge-exchange sort of two names is one
 // exchange test of the first against the second); whole sorts are followed
 // exchange by exchange, equal names included, by tracking the stored
-// strings themselves.
+// strings themselves. Where a mode orders distinct names totally, the result
+// is also held against std::sort with a strict comparison of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <set>
 
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/reliability/Models.h"
 #include "tests/reliability/Random.h"
 #include "tests/reliability/Reliability.h"
@@ -96,9 +100,9 @@ TEST(RandomSortTest, EveryExchangeTestAgreesWithTheModel) {
 
 TEST(RandomSortTest, SortIsTheMergeExchangeNetworkTiesIncluded) {
   Random r(1004);
-  int failures = 0;
+  int failures = 0, arrays = 0;
   long long names = 0;
-  for (int i = 0; i < kArrays && failures < 5; ++i) {
+  for (int i = 0; i < kArrays && failures < 5; ++i, ++arrays) {
     const size_t n = r.Below(r.Percent(10) ? 130 : 40);
     // Few distinct texts, so that many names tie.
     Names pool;
@@ -138,9 +142,98 @@ TEST(RandomSortTest, SortIsTheMergeExchangeNetworkTiesIncluded) {
                     << " names (" << pool.size() << " distinct) is not the network's order";
     }
   }
-  std::printf("[ RANDOM   ] merge-exchange sort: %d arrays, %lld names (random start %u)\n", kArrays, names,
-              r.Start());
-  figures::Add("random cases", "merge-exchange sorts", kArrays);
+  std::printf("[ RANDOM   ] merge-exchange sort: %d arrays, %lld names (random start %u)\n", arrays,
+              names, r.Start());
+  figures::Add("random cases", "merge-exchange sorts", arrays);
+}
+
+// Strict comparisons over code units as unsigned 16-bit numbers, a name
+// that is the start of another first; the case-blind one maps 'A'..'Z' onto
+// 'a'..'z' first.
+unsigned Key(wchar_t c, bool caseBlind) {
+  const unsigned u = static_cast<std::uint16_t>(c);
+  return caseBlind && u >= 0x41 && u <= 0x5A ? u + 0x20 : u;
+}
+bool Before(const std::wstring& x, const std::wstring& y, bool caseBlind) {
+  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                      [&](wchar_t a, wchar_t b) {
+                                        return Key(a, caseBlind) < Key(b, caseBlind);
+                                      });
+}
+std::wstring CaseBlindKey(const std::wstring& s) {
+  std::wstring key;
+  for (wchar_t c : s) key += static_cast<wchar_t>(Key(c, true));
+  return key;
+}
+
+// A name of any code units but the null, often with the letters and digits
+// the comparisons look at, and units on both sides of U+8000.
+std::wstring AnyName(Random& r) {
+  if (r.Percent(50)) return SortName(r);
+  static const std::wstring kUnits = L"aAzZ_`09\x7F\x80\xE9\xC9\x7FFF\x8000\xFFFE\xFFFF";
+  std::wstring s;
+  for (size_t n = 1 + r.Below(6); n > 0; --n)
+    s += r.Percent(70) ? r.From(kUnits) : static_cast<wchar_t>(1 + r.Below(0xFFFF));
+  return s;
+}
+
+enum class Letters { kExact, kCaseBlind };  // case-blind: names distinct even so
+enum class Direction { kAscending, kDescending };
+
+TEST(RandomSortTest, TotalOrderModesEqualAStrictSort) {
+  const struct {
+    int mode;
+    Letters letters;
+    Direction direction;
+  } modes[] = {
+      {1, Letters::kExact, Direction::kAscending},
+      {4, Letters::kExact, Direction::kDescending},
+      {2, Letters::kCaseBlind, Direction::kAscending},
+      {3, Letters::kCaseBlind, Direction::kAscending},
+      {5, Letters::kCaseBlind, Direction::kDescending},
+  };
+  Random r(1006);
+  int failures = 0, arrays = 0;
+  long long names = 0;
+  for (int i = 0; i < kArrays && failures < 5; ++i, ++arrays) {
+    const auto& m = modes[r.Below(std::size(modes))];
+    const bool caseBlind = m.letters == Letters::kCaseBlind;
+    const size_t n = r.Below(r.Percent(10) ? 130 : 40);
+    Names texts;
+    std::set<std::wstring> seen;
+    while (texts.size() < n) {
+      const std::wstring name = AnyName(r);
+      if (seen.insert(caseBlind ? CaseBlindKey(name) : name).second) texts.push_back(name);
+    }
+    names += static_cast<long long>(n);
+
+    ComPtr<IEnumTypeNames> e = EnumOver(texts);
+    ASSERT_TRUE(e);
+    std::vector<BSTR> before = StoredPointers(e.Get());
+    ASSERT_EQ(S_OK, e->Sort(m.mode));
+
+    // The same strings, each once: nothing copied, lost or doubled.
+    std::vector<BSTR> after = StoredPointers(e.Get());
+    std::sort(before.begin(), before.end());
+    std::vector<BSTR> afterByAddress = after;
+    std::sort(afterByAddress.begin(), afterByAddress.end());
+    const bool permutation = before == afterByAddress;
+
+    Names expected = texts;
+    std::sort(expected.begin(), expected.end(), [&](const std::wstring& x, const std::wstring& y) {
+      return m.direction == Direction::kDescending ? Before(y, x, caseBlind)
+                                                   : Before(x, y, caseBlind);
+    });
+    if (!permutation || StoredNames(e.Get()) != expected) {
+      ++failures;
+      ADD_FAILURE() << "random start " << r.Start() << ", array " << i << ": Sort(" << m.mode
+                    << ") of " << n << " distinct names "
+                    << (permutation ? "is not the strict sort's order" : "is no permutation");
+    }
+  }
+  std::printf("[ RANDOM   ] total-order sorts: %d arrays, %lld names (random start %u)\n", arrays,
+              names, r.Start());
+  figures::Add("random cases", "total-order sorts", arrays);
 }
 
 }  // namespace

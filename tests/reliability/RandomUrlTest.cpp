@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 #include "tests/reliability/Models.h"
 #include "tests/reliability/Random.h"
 
@@ -113,7 +113,7 @@ TEST_F(RandomUrlTest, InitAgreesWithTheModel) {
     ScopedBstr text = MakeBstr(url);
     const bool fresh = i % 16 == 0;
     ComPtr<IKelvane> kelvane = fresh ? NewKelvane() : kelvane_;
-    const Trace before = TraceOf(kelvane.Get());
+    const Trace before = ReadTrace(kelvane.Get());
     fake_.ClearEvents();
     const HRESULT hr = kelvane->Init(text.Get());
 
@@ -126,7 +126,7 @@ TEST_F(RandomUrlTest, InitAgreesWithTheModel) {
       expected = E_INVALIDARG;
       trace = L"Can't reinit to new controller:KelvaneImpl[57]; ";
     }
-    bool ok = hr == expected && TraceOf(kelvane.Get()) == trace;
+    bool ok = hr == expected && ReadTrace(kelvane.Get()) == trace;
     if (ok && fresh) {
       // A new component connects only for a valid URL, to its controller.
       const auto& events = fake_.Events();

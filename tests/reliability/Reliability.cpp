@@ -8,27 +8,8 @@
 
 #include "domain/Kelvane.h"
 #include "enumerator/TypeNameEnum.h"
-#include "helperbase/TavObjectBase.h"
 
 namespace rel {
-namespace {
-
-// Reaches the trace lock that CTavObjectBase keeps for its derived classes.
-struct TraceLockAccess : CTavObjectBase {
-  static CComCriticalSection CTavObjectBase::*Member() { return &TraceLockAccess::m_lock; }
-};
-
-}  // namespace
-
-Trace TraceOf(IUnknown* object) {
-  ComPtr<ITavHelperBase> helper;
-  EXPECT_EQ(S_OK, object->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
-  if (!helper) return std::nullopt;
-  ScopedBstr text;
-  EXPECT_EQ(S_OK, helper->GetLastErrorInfo(text.Receive()));
-  if (!text) return std::nullopt;
-  return std::wstring(text.Get(), text.Length());
-}
 
 std::wstring Show(const Trace& trace) { return trace ? L"\"" + *trace + L"\"" : L"<null>"; }
 
@@ -49,15 +30,6 @@ void PutTrace(IUnknown* object, const Trace& trace) {
   ASSERT_EQ(S_OK, object->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
   VARIANT none = LentBstr(nullptr);
   ASSERT_EQ(S_OK, helper->SetLastErrorInfo(&none));
-}
-
-bool TraceLockFree(IKelvane* kelvane) {
-  CTavObjectBase& base = *static_cast<CKelvane*>(kelvane);
-  CComCriticalSection& lock = base.*TraceLockAccess::Member();
-  // CComCriticalSection keeps its CRITICAL_SECTION as its first member.
-  const CRITICAL_SECTION& section = *reinterpret_cast<const CRITICAL_SECTION*>(&lock);
-  return section.RecursionCount == 0 && section.OwningThread == nullptr &&
-         section.LockCount == -1;
 }
 
 std::wstring PackNames(const Names& names) {
@@ -110,25 +82,6 @@ Names StoredNames(IEnumTypeNames* e) {
   Names names;
   for (BSTR b : StoredPointers(e)) names.emplace_back(b, SysStringLen(b));
   return names;
-}
-
-Drained NextAll(IEnumTypeNames* e, ULONG batch) {
-  Drained out{S_OK, {}};
-  std::vector<BSTR> slots(batch, nullptr);
-  for (;;) {
-    ULONG fetched = 0;
-    const HRESULT hr = e->RemNext(batch, slots.data(), &fetched);
-    if (hr != S_OK && hr != S_FALSE) {
-      out.hr = hr;
-      return out;
-    }
-    for (ULONG i = 0; i < fetched; ++i) {
-      ScopedBstr owned(slots[i]);
-      slots[i] = nullptr;
-      out.names.emplace_back(owned.Get(), owned.Length());
-    }
-    if (hr == S_FALSE) return out;
-  }
 }
 
 }  // namespace rel

@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers shared by the reliability tests: besides the client's strings
-// and component (KelvaneClient.h), its trace and trace lock, packed name lists
-// and enumerator readers that free what they fetch.
+// and component (KelvaneClient.h), the enumerator drain (EnumDrain.h) and the
+// trace reader (TraceReader.h), the trace lock, packed name lists and readers
+// of stored names.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -12,24 +13,21 @@
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
 #include "kelvane.h"
+#include "tests/support/EnumDrain.h"
 #include "tests/support/KelvaneClient.h"
+#include "tests/support/TraceReader.h"
 
 namespace rel {
 
 typedef std::vector<std::wstring> Names;
-typedef std::optional<std::wstring> Trace;  // nullopt: no text at all
+typedef std::optional<std::wstring> Trace;  // nullopt: no text at all; see ReadTrace
 
-// The trace as a client reads it.
-Trace TraceOf(IUnknown* object);
 std::wstring Show(const Trace& trace);  // for messages: "<null>" or the text
 // Makes `text` the trace through SetLastErrorInfo.
 void SetTrace(IUnknown* object, const std::wstring& text);
 // Puts a trace back as it was (no text at all for nullopt), so that a run
 // that recorded a failure leaves the live strings as it found them.
 void PutTrace(IUnknown* object, const Trace& trace);
-// True when no thread holds the object's trace lock (read from the
-// critical section itself, so no waiting is involved).
-bool TraceLockFree(IKelvane* kelvane);
 
 // A packed type-name list: every name followed by one TAB.
 std::wstring PackNames(const Names& names);
@@ -44,12 +42,5 @@ ComPtr<IEnumTypeNames> EnumOver(const Names& names);
 Names StoredNames(IEnumTypeNames* e);
 // The stored BSTR pointers themselves, to follow identities through a Sort.
 std::vector<BSTR> StoredPointers(IEnumTypeNames* e);
-// Next in batches of `batch` until the end; every copy is freed. On any
-// result other than S_OK/S_FALSE, stops and reports it in `hr`.
-struct Drained {
-  HRESULT hr;
-  Names names;
-};
-Drained NextAll(IEnumTypeNames* e, ULONG batch);
 
 }  // namespace rel

@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/reliability/Figures.h"
-#include "tests/reliability/ImportPatch.h"
 #include "tests/reliability/Random.h"
 #include "tests/reliability/Reliability.h"
 #include "tests/reliability/TraceGrammar.h"
 #include "tests/support/DebugOutputCapture.h"
+#include "tests/support/Figures.h"
+#include "tests/support/ImportPatch.h"
 #include "tests/support/StackCallback.h"
+#include "tests/support/WinePath.h"
 
 namespace rel {
 namespace {
@@ -39,14 +40,12 @@ typedef HRESULT(STDAPICALLTYPE* CanUnloadNowFn)();
 class LoadedSimulator {
  public:
   LoadedSimulator() {
-    std::wstring path = KELVANE_TAVSIM_DLL;
-    for (wchar_t& c : path)
-      if (c == L'/') c = L'\\';
-    module_ = LoadLibraryW(path.c_str());
+    module_ = LoadLibraryW(WindowsSeparators(KELVANE_TAVSIM_DLL).c_str());
     if (!module_) return;
     // The simulator's strings cross into the component and back (answers,
     // error texts): the DLL counts them through this program's seam too.
     // Taken through this program's own import slots, these are the seam's.
+    using seam::PatchImport;
     int patched = 0;
     patched += PatchImport(module_, "oleaut32.dll", "SysAllocString",
                            reinterpret_cast<void*>(&SysAllocString));
@@ -208,10 +207,10 @@ Read ReadDomain(IKelvane* kelvane) {
   ComPtr<IEnumTypeNames> e;
   r.names = kelvane->GetAllTypeNames(nullptr, &ret, e.Receive());
   if (e) r.list = NextAll(e.Get(), 4096).names;
-  r.namesTrace = TraceOf(kelvane);
+  r.namesTrace = ReadTrace(kelvane);
   r.number = -1;
   r.count = kelvane->GetNoOfTypes(nullptr, &r.number);
-  r.countTrace = TraceOf(kelvane);
+  r.countTrace = ReadTrace(kelvane);
   return r;
 }
 
@@ -305,7 +304,7 @@ TEST_F(SimulatorHostileTest, HostileDomainFiles) {
   for (const wchar_t* missing : {L"Folder", L"Nosuch"}) {
     ComPtr<IKelvane> refused = Connected(missing, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(Trace(L"Couldn't create controller connection:KelvaneImpl[104]; "),
-              TraceOf(refused.Get()));
+              ReadTrace(refused.Get()));
     EXPECT_EQ(E_ABORT, refused->Reset(nullptr));
   }
   figures::Add("hostile inputs", "simulator domain files", static_cast<long>(readable.size()) +
@@ -393,7 +392,7 @@ TEST_F(SimulatorHostileTest, SaveAsNamesThatTryToLeaveTheStorage) {
                                     storage_, root_ + L"\\data"}) {
     EXPECT_FALSE(fs::exists(place + L"\\" + marker)) << std::string(place.begin(), place.end());
   }
-  EXPECT_EQ(Trace(), TraceOf(kelvane.Get())) << "SaveAs never writes the trace";
+  EXPECT_EQ(Trace(), ReadTrace(kelvane.Get())) << "SaveAs never writes the trace";
   figures::Add("hostile inputs", "SaveAs names against the simulator", static_cast<long>(names.size()));
 }
 
@@ -412,7 +411,7 @@ TEST_F(SimulatorHostileTest, FolderSettingsThatWouldWriteTheDataFolder) {
     SCOPED_TRACE(std::string(storage.begin(), storage.end()));
     SetEnvironmentVariableW(L"TAVSIM_STORAGE", storage.c_str());
     ComPtr<IKelvane> kelvane = Connected(L"Axes", HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME));
-    EXPECT_EQ(Trace(L"Failed initializing OB:KelvaneImpl[76]; "), TraceOf(kelvane.Get()));
+    EXPECT_EQ(Trace(L"Failed initializing OB:KelvaneImpl[76]; "), ReadTrace(kelvane.Get()));
     // Nothing is connected, so nothing can be saved or reset.
     ScopedBstr file = MakeBstr(L"Axes");
     EXPECT_EQ(E_ABORT, kelvane->SaveAs(nullptr, file.Get()));

@@ -9,8 +9,8 @@
 #include "tests/reliability/ModuleStarted.h"
 #include "tests/reliability/ObjectCensus.h"
 #include "tests/reliability/Reliability.h"
-#include "tests/reliability/Sweep.h"
-#include "tests/reliability/TestOuter.h"
+#include "tests/support/Sweep.h"
+#include "tests/support/CountingOuter.h"
 
 namespace rel {
 namespace {
@@ -18,12 +18,12 @@ namespace {
 // The object works: its trace can be set and read back.
 void ExpectUsable(IUnknown* object) {
   SetTrace(object, L"usable");
-  EXPECT_EQ(Trace(L"usable"), TraceOf(object));
+  EXPECT_EQ(Trace(L"usable"), ReadTrace(object));
 }
 
 TEST(CreationSweep, Standalone) {
   const long before = census::Live(census::Kind::kKelvane);
-  Sweep("standalone creation", [before](Injection& fault) {
+  seam::Sweep("standalone creation", [before](seam::Injection& fault) {
     ComPtr<IKelvane> kelvane;
     fault.Arm();
     const HRESULT hr = CKelvane::CreateInstance(nullptr, IID_IKelvane, kelvane.ReceiveVoid());
@@ -34,7 +34,7 @@ TEST(CreationSweep, Standalone) {
     } else {
       ASSERT_EQ(S_OK, hr);
       EXPECT_EQ(before + 1, census::Live(census::Kind::kKelvane));
-      EXPECT_EQ(Trace(), TraceOf(kelvane.Get()));
+      EXPECT_EQ(Trace(), ReadTrace(kelvane.Get()));
       EXPECT_TRUE(TraceLockFree(kelvane.Get()));
     }
     ExpectUsable(NewKelvane().Get());
@@ -43,8 +43,8 @@ TEST(CreationSweep, Standalone) {
 
 TEST(CreationSweep, Aggregated) {
   const long before = census::Live(census::Kind::kAggregate);
-  Sweep("aggregated creation", [before](Injection& fault) {
-    TestOuter outer;
+  seam::Sweep("aggregated creation", [before](seam::Injection& fault) {
+    CountingOuter outer;
     ComPtr<IUnknown> inner;
     fault.Arm();
     const HRESULT hr = CKelvane::CreateInstance(&outer, IID_IUnknown, inner.ReceiveVoid());
@@ -58,20 +58,20 @@ TEST(CreationSweep, Aggregated) {
       outer.SetInner(inner.Get());
       ComPtr<IKelvane> kelvane;
       ASSERT_EQ(S_OK, inner->QueryInterface(IID_IKelvane, kelvane.ReceiveVoid()));
-      EXPECT_EQ(2, outer.Refs());  // the interface's reference is the outer's
+      EXPECT_EQ(2u, outer.refs);  // the interface's reference is the outer's
       EXPECT_TRUE(TraceLockFree(kelvane.Get()));
       ExpectUsable(kelvane.Get());
       kelvane.Reset();
       inner.Reset();
     }
-    EXPECT_EQ(1, outer.Refs());
+    EXPECT_EQ(1u, outer.refs);
   });
 }
 
 TEST(CreationSweep, ThroughDllGetClassObject) {
-  Sweep("DllGetClassObject and CreateInstance", [](Injection& fault) {
+  seam::Sweep("DllGetClassObject and CreateInstance", [](seam::Injection& fault) {
     ModuleStarted module;
-    TestOuter outer;
+    CountingOuter outer;
     ComPtr<IClassFactory> factory;
     ComPtr<IKelvane> standalone;
     ComPtr<IUnknown> inner;
@@ -111,7 +111,7 @@ TEST(CreationSweep, ThroughDllGetClassObject) {
     standalone.Reset();
     inner.Reset();
     factory.Reset();
-    EXPECT_EQ(1, outer.Refs());
+    EXPECT_EQ(1u, outer.refs);
     EXPECT_EQ(S_OK, DllCanUnloadNow());
   });
 }

@@ -6,7 +6,7 @@
 
 #include "tests/reliability/ConnectedFixture.h"
 #include "tests/reliability/ObjectCensus.h"
-#include "tests/reliability/Sweep.h"
+#include "tests/support/Sweep.h"
 #include "tests/reliability/TraceGrammar.h"
 
 namespace rel {
@@ -36,8 +36,8 @@ TEST_F(EnumeratorSweep, UnpackTypeNames) {
                                    .Message(L"", 184)
                                    .Earlier(Trace())
                                    .AllowCutShort();
-  Sweep("UnpackTypeNames", [&](Injection& fault) {
-    const Trace before = TraceOf(kelvane_.Get());
+  seam::Sweep("UnpackTypeNames", [&](seam::Injection& fault) {
+    const Trace before = ReadTrace(kelvane_.Get());
     VARIANT var = LentBstr(packed.Get());
     TavRetrievalParams ret = {7, {{1, 2, 3, 4}}, 8, 9};
     ComPtr<IEnumTypeNames> e;
@@ -60,7 +60,7 @@ TEST_F(EnumeratorSweep, UnpackTypeNames) {
       EXPECT_EQ(9, ret.bLast);
     }
     EXPECT_EQ(4u, ret.cursor.cursor[3]);
-    EXPECT_TRUE(grammar.Accepts(TraceOf(kelvane_.Get())));
+    EXPECT_TRUE(grammar.Accepts(ReadTrace(kelvane_.Get())));
     e.Reset();
     ExpectUsable(kelvane_.Get());
     PutTrace(kelvane_.Get(), before);
@@ -77,7 +77,7 @@ TEST_F(EnumeratorSweep, CloneOfAClone) {
   ULONG fetched = 0;
   ASSERT_EQ(S_OK, source->RemNext(3, three, &fetched));
   for (BSTR& b : three) ScopedBstr owned(b);
-  Sweep("Clone of a clone", [&](Injection& fault) {
+  seam::Sweep("Clone of a clone", [&](seam::Injection& fault) {
     ComPtr<IEnumTypeNames> clone, cloneOfClone;
     fault.Arm();
     const HRESULT first = source->Clone(clone.Receive());
@@ -108,7 +108,7 @@ TEST_F(EnumeratorSweep, NextInBatches) {
   ComPtr<IEnumTypeNames> e = Unpack(names);
   ASSERT_TRUE(e);
   BSTR const kUntouched = reinterpret_cast<BSTR>(static_cast<INT_PTR>(-16));
-  Sweep("Next in batches of 16", [&](Injection& fault) {
+  seam::Sweep("Next in batches of 16", [&](seam::Injection& fault) {
     ASSERT_EQ(S_OK, e->Reset());
     std::vector<int> read;
     int failedAt = -1;  // the index of the first name of the failing batch

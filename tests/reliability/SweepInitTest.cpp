@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Sweep.h"
+#include "tests/support/Sweep.h"
 #include "tests/reliability/TraceGrammar.h"
 
 namespace rel {
@@ -21,7 +21,7 @@ class InitSweep : public ConnectedFixture {
 TEST_F(InitSweep, FullConnection) {
   ScopedBstr url = MakeBstr(kUrl);
   const int fixtures = fake_.LiveObjects();  // the fixture's own connection
-  Sweep("Init", [&](Injection& fault) {
+  seam::Sweep("Init", [&](seam::Injection& fault) {
     ComPtr<IKelvane> kelvane = NewKelvane();
     fault.Arm();
     const HRESULT hr = kelvane->Init(url.Get());
@@ -35,7 +35,7 @@ TEST_F(InitSweep, FullConnection) {
     EXPECT_TRUE(TraceGrammar()
                     .Message(L"Reset. Helper used before initialized.", 418)
                     .Earlier(Trace())
-                    .Accepts(TraceOf(kelvane.Get())));
+                    .Accepts(ReadTrace(kelvane.Get())));
     EXPECT_EQ(kUrl, StoredUrl(kelvane.Get()));
     ExpectUsable(kelvane.Get());
     kelvane.Reset();
@@ -47,14 +47,14 @@ TEST_F(InitSweep, FullConnection) {
 TEST_F(InitSweep, SameControllerAgain) {
   ScopedBstr other = MakeBstr(L"/ctrl/CONFIG/other");
   ScopedBstr first = MakeBstr(kUrl);
-  Sweep("Init again, same controller", [&](Injection& fault) {
+  seam::Sweep("Init again, same controller", [&](seam::Injection& fault) {
     fault.Arm();
     const HRESULT hr = kelvane_->Init(other.Get());
     fault.Disarm();
     EXPECT_TRUE(OneOf(hr, {S_OK, E_OUTOFMEMORY})) << std::hex << hr;
     // Only the stored URL changes, and only when the copy could be made.
     EXPECT_EQ(hr == S_OK ? L"/ctrl/CONFIG/other" : kUrl, StoredUrl(kelvane_.Get()));
-    EXPECT_EQ(Trace(), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(), ReadTrace(kelvane_.Get()));
     ExpectUsable(kelvane_.Get());
     ASSERT_EQ(S_OK, kelvane_->Init(first.Get()));
   });
@@ -66,13 +66,13 @@ TEST_F(InitSweep, FailingConnectionRecordsIt) {
   const int fixtures = fake_.LiveObjects();
   const TraceGrammar grammar =
       TraceGrammar().Message(L"Failed initializing OB", 76).AllowCutShort();
-  Sweep("Init failing at InitController", [&](Injection& fault) {
+  seam::Sweep("Init failing at InitController", [&](seam::Injection& fault) {
     ComPtr<IKelvane> kelvane = NewKelvane();
     fault.Arm();
     const HRESULT hr = kelvane->Init(url.Get());
     fault.Disarm();
     EXPECT_TRUE(OneOf(hr, {E_ACCESSDENIED, E_OUTOFMEMORY})) << std::hex << hr;
-    const Trace trace = TraceOf(kelvane.Get());
+    const Trace trace = ReadTrace(kelvane.Get());
     EXPECT_TRUE(grammar.Accepts(trace) || (hr == E_OUTOFMEMORY && !trace));
     if (!fault.Injected()) {
       EXPECT_EQ(Trace(L"Failed initializing OB:KelvaneImpl[76]; "), trace);

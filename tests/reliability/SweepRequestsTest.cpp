@@ -7,7 +7,7 @@
 #include <map>
 
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Sweep.h"
+#include "tests/support/Sweep.h"
 #include "tests/reliability/TraceGrammar.h"
 #include "tests/support/DebugOutputCapture.h"
 
@@ -27,7 +27,7 @@ class RequestSweep : public ConnectedFixture {
     EXPECT_EQ(77u, r.userDef);
     EXPECT_EQ(0u, r.reserved);
     EXPECT_EQ(VT_BSTR, r.vt);
-    const Trace trace = TraceOf(kelvane_.Get());
+    const Trace trace = ReadTrace(kelvane_.Get());
     EXPECT_TRUE(r.text == L"<null>" || Trace(r.text) == trace) << Show(trace);
   }
 };
@@ -79,9 +79,9 @@ TEST_F(RequestSweep, GetAllTypeNamesOfAThousandThenNextOverAll) {
                                    .Earlier(Trace())
                                    .AllowCutShort();
   std::map<HRESULT, int> outcomes;
-  Sweep("GetAllTypeNames of 1,000 names, then Next over all", [&](Injection& fault) {
+  seam::Sweep("GetAllTypeNames of 1,000 names, then Next over all", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
-    const Trace before = TraceOf(kelvane_.Get());
+    const Trace before = ReadTrace(kelvane_.Get());
     TavRetrievalParams ret = RetrieveAll();
     ComPtr<IEnumTypeNames> e;
     Names read;
@@ -104,7 +104,7 @@ TEST_F(RequestSweep, GetAllTypeNamesOfAThousandThenNextOverAll) {
       EXPECT_EQ(0x55, ret.bLast);
     }
     EXPECT_EQ(9u, ret.cursor.cursor[3]);
-    EXPECT_TRUE(grammar.Accepts(TraceOf(kelvane_.Get())));
+    EXPECT_TRUE(grammar.Accepts(ReadTrace(kelvane_.Get())));
     // Only a failure found before the send is completed to the callback.
     ExpectToldAtMostOnce(calls, hr, hr == E_OUTOFMEMORY);
     e.Reset();
@@ -132,16 +132,16 @@ TEST_F(RequestSweep, GetNoOfTypesSync) {
                                    .Outer(344)
                                    .Earlier(Trace())
                                    .AllowCutShort();
-  Sweep("GetNoOfTypes, synchronous", [&](Injection& fault) {
+  seam::Sweep("GetNoOfTypes, synchronous", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
-    const Trace before = TraceOf(kelvane_.Get());
+    const Trace before = ReadTrace(kelvane_.Get());
     long n = -7;
     fault.Arm();
     const HRESULT hr = kelvane_->GetNoOfTypes(&rip, &n);
     fault.Disarm();
     EXPECT_TRUE(OneOf(hr, {S_OK, E_OUTOFMEMORY, E_FAIL})) << std::hex << hr;
     EXPECT_EQ(hr == S_OK ? 1234 : -7, n);
-    EXPECT_TRUE(grammar.Accepts(TraceOf(kelvane_.Get())));
+    EXPECT_TRUE(grammar.Accepts(ReadTrace(kelvane_.Get())));
     ExpectToldAtMostOnce(calls, hr, hr == E_OUTOFMEMORY);
     ExpectUsable(kelvane_.Get());
     PutTrace(kelvane_.Get(), before);
@@ -153,16 +153,16 @@ TEST_F(RequestSweep, GetNoOfTypesAsync) {
   fake_.AnswerText(S_OK, L"1234");
   TavInParams rip = callback_.Request(Async, 77);
   const TraceGrammar grammar = TraceGrammar().Message(L"", 333).Earlier(Trace()).AllowCutShort();
-  Sweep("GetNoOfTypes, asynchronous", [&](Injection& fault) {
+  seam::Sweep("GetNoOfTypes, asynchronous", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
-    const Trace before = TraceOf(kelvane_.Get());
+    const Trace before = ReadTrace(kelvane_.Get());
     long n = -7;
     fault.Arm();
     const HRESULT hr = kelvane_->GetNoOfTypes(&rip, &n);
     fault.Disarm();
     EXPECT_TRUE(OneOf(hr, {S_OK, E_OUTOFMEMORY})) << std::hex << hr;
     EXPECT_EQ(-7, n);
-    EXPECT_TRUE(grammar.Accepts(TraceOf(kelvane_.Get())));
+    EXPECT_TRUE(grammar.Accepts(ReadTrace(kelvane_.Get())));
     ExpectToldAtMostOnce(calls, hr, hr == E_OUTOFMEMORY);
     ExpectUsable(kelvane_.Get());
     PutTrace(kelvane_.Get(), before);
@@ -174,9 +174,9 @@ TEST_F(RequestSweep, SaveAs) {
   ScopedBstr file = MakeBstr(L"backup.cfg");
   TavInParams rip = callback_.Request(Sync, 77);
   DebugOutputCapture debugger;
-  Sweep("SaveAs", [&](Injection& fault) {
+  seam::Sweep("SaveAs", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
-    const Trace before = TraceOf(kelvane_.Get());
+    const Trace before = ReadTrace(kelvane_.Get());
     const size_t sent = fake_.Sent().size();
     fault.Arm();
     const HRESULT hr = kelvane_->SaveAs(&rip, file.Get());
@@ -188,7 +188,7 @@ TEST_F(RequestSweep, SaveAs) {
     }
     // SaveAs never touches the trace, and writes to the debugger only for
     // its two messages.
-    EXPECT_EQ(Trace(L"an earlier failure"), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L"an earlier failure"), ReadTrace(kelvane_.Get()));
     EXPECT_TRUE(debugger.Pieces().empty());
     ExpectToldAtMostOnce(calls, hr, hr == E_OUTOFMEMORY);
     ExpectUsable(kelvane_.Get());
@@ -199,14 +199,14 @@ TEST_F(RequestSweep, SaveAs) {
 TEST_F(RequestSweep, Reset) {
   TavInParams rip = callback_.Request(Sync, 77);
   const TraceGrammar grammar = TraceGrammar().Message(L"", 429).Earlier(Trace()).AllowCutShort();
-  Sweep("Reset", [&](Injection& fault) {
+  seam::Sweep("Reset", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
-    const Trace before = TraceOf(kelvane_.Get());
+    const Trace before = ReadTrace(kelvane_.Get());
     fault.Arm();
     const HRESULT hr = kelvane_->Reset(&rip);
     fault.Disarm();
     EXPECT_TRUE(OneOf(hr, {S_OK, E_OUTOFMEMORY})) << std::hex << hr;
-    EXPECT_TRUE(grammar.Accepts(TraceOf(kelvane_.Get())));
+    EXPECT_TRUE(grammar.Accepts(ReadTrace(kelvane_.Get())));
     ExpectToldAtMostOnce(calls, hr, hr == E_OUTOFMEMORY);
     ExpectUsable(kelvane_.Get());
     PutTrace(kelvane_.Get(), before);
@@ -219,9 +219,9 @@ TEST_F(RequestSweep, SubscribeAndUnsubscribeWithACallback) {
   TavInParams prin = callback_.Request(Async, 77);
   ComPtr<ITavSubscribe> subscribe;
   ASSERT_EQ(S_OK, kelvane_->QueryInterface(IID_ITavSubscribe, subscribe.ReceiveVoid()));
-  Sweep("Subscribe and Unsubscribe with a callback", [&](Injection& fault) {
+  seam::Sweep("Subscribe and Unsubscribe with a callback", [&](seam::Injection& fault) {
     const int calls = callback_.Calls();
-    const Trace before = TraceOf(kelvane_.Get());
+    const Trace before = ReadTrace(kelvane_.Get());
     unsigned long cookie = 0xC00C1E;
     fault.Arm();
     const HRESULT subscribed = subscribe->Subscribe(&prin, nullptr, &cookie);
@@ -230,7 +230,7 @@ TEST_F(RequestSweep, SubscribeAndUnsubscribeWithACallback) {
     EXPECT_EQ(E_NOTIMPL, subscribed);
     EXPECT_EQ(E_NOTIMPL, unsubscribed);
     EXPECT_EQ(0xC00C1Eu, cookie);
-    EXPECT_EQ(Trace(L"an earlier failure"), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L"an earlier failure"), ReadTrace(kelvane_.Get()));
     ASSERT_EQ(calls + 2, callback_.Calls()) << "each is told once, also without memory";
     for (int i = 1; i <= 2; ++i) {
       const CallbackResult& r = callback_.Results()[callback_.Calls() - i];

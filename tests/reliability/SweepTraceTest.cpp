@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "tests/reliability/ConnectedFixture.h"
-#include "tests/reliability/Sweep.h"
+#include "tests/support/Sweep.h"
 #include "tests/reliability/TraceGrammar.h"
 
 namespace rel {
@@ -23,14 +23,14 @@ class TraceSweep : public ConnectedFixture {
   void SweepRequest(const char* scenario, const std::function<HRESULT(IKelvane*)>& request,
                     IKelvane* kelvane, HRESULT expected, const std::wstring& exact,
                     const TraceGrammar& grammar, bool completed) {
-    Sweep(scenario, [&](Injection& fault) {
-      const Trace before = TraceOf(kelvane);
+    seam::Sweep(scenario, [&](seam::Injection& fault) {
+      const Trace before = ReadTrace(kelvane);
       const int calls = callback_.Calls();
       fault.Arm();
       const HRESULT hr = request(kelvane);
       fault.Disarm();
       EXPECT_TRUE(hr == expected || (fault.Injected() && hr == E_OUTOFMEMORY)) << std::hex << hr;
-      const Trace trace = TraceOf(kelvane);
+      const Trace trace = ReadTrace(kelvane);
       if (fault.Injected()) {
         EXPECT_TRUE(grammar.Accepts(trace));
       } else {
@@ -48,7 +48,7 @@ class TraceSweep : public ConnectedFixture {
       }
       // Usable afterwards: the same request gives the same result in full.
       EXPECT_EQ(expected, request(kelvane));
-      EXPECT_EQ(Trace(exact), TraceOf(kelvane));
+      EXPECT_EQ(Trace(exact), ReadTrace(kelvane));
       PutTrace(kelvane, before);
     });
   }
@@ -140,8 +140,8 @@ TEST_F(TraceSweep, SetLastErrorInfo) {
       {"SetLastErrorInfo with a number", number, E_FAIL, Trace(L"")},
   };
   for (const Case& c : cases) {
-    Sweep(c.scenario, [&](Injection& fault) {
-      const Trace before = TraceOf(kelvane_.Get());
+    seam::Sweep(c.scenario, [&](seam::Injection& fault) {
+      const Trace before = ReadTrace(kelvane_.Get());
       VARIANT value = c.value;
       fault.Arm();
       const HRESULT hr = helper->SetLastErrorInfo(&value);
@@ -149,10 +149,10 @@ TEST_F(TraceSweep, SetLastErrorInfo) {
       if (fault.Injected()) {
         // The old text is gone and no new one could be made.
         EXPECT_EQ(E_OUTOFMEMORY, hr);
-        EXPECT_EQ(Trace(), TraceOf(kelvane_.Get()));
+        EXPECT_EQ(Trace(), ReadTrace(kelvane_.Get()));
       } else {
         EXPECT_EQ(c.expected, hr);
-        EXPECT_EQ(c.trace, TraceOf(kelvane_.Get()));
+        EXPECT_EQ(c.trace, ReadTrace(kelvane_.Get()));
       }
       EXPECT_EQ(0, std::memcmp(&value, &c.value, sizeof value)) << "the VARIANT is not changed";
       EXPECT_TRUE(TraceLockFree(kelvane_.Get()));
@@ -166,7 +166,7 @@ TEST_F(TraceSweep, GetLastErrorInfo) {
   SetTrace(kelvane_.Get(), L"a trace to copy");
   ComPtr<ITavHelperBase> helper;
   ASSERT_EQ(S_OK, kelvane_->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
-  Sweep("GetLastErrorInfo", [&](Injection& fault) {
+  seam::Sweep("GetLastErrorInfo", [&](seam::Injection& fault) {
     ScopedBstr copy;
     fault.Arm();
     const HRESULT hr = helper->GetLastErrorInfo(copy.Receive());
@@ -177,7 +177,7 @@ TEST_F(TraceSweep, GetLastErrorInfo) {
     } else {
       EXPECT_EQ(L"a trace to copy", std::wstring(copy.Get()));
     }
-    EXPECT_EQ(Trace(L"a trace to copy"), TraceOf(kelvane_.Get()));
+    EXPECT_EQ(Trace(L"a trace to copy"), ReadTrace(kelvane_.Get()));
     EXPECT_TRUE(TraceLockFree(kelvane_.Get()));
   });
 }

@@ -8,7 +8,7 @@
 //
 //   TraceGrammar g;
 //   g.Message(L"UnpackNoOfTypes. Invalid data", 297).Outer(344);
-//   EXPECT_TRUE(g.Accepts(TraceOf(kelvane)));  // "...data:KelvaneImpl[297]; KelvaneImpl[344]; "
+//   EXPECT_TRUE(g.Accepts(ReadTrace(kelvane)));  // "...data:KelvaneImpl[297]; KelvaneImpl[344]; "
 #include <gtest/gtest.h>
 
 #include <string>

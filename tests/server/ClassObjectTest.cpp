@@ -2,6 +2,7 @@
 // checks of CreateInstance, and creation failures for want of memory.
 #include "tests/server/ServerTest.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -61,13 +62,19 @@ TEST_F(ClassObjectTest, RunningOutOfMemoryIsAResultAndAskedForAgain) {
   ComPtr<IClassFactory> factory = Factory();
   CountingOuter outer;
   for (IUnknown* outerUnknown : {static_cast<IUnknown*>(nullptr), static_cast<IUnknown*>(&outer)}) {
-    for (long k = 1; k <= 2; ++k) {
-      p = reinterpret_cast<void*>(1);
-      seam::FailAt(k);
-      EXPECT_EQ(E_OUTOFMEMORY, factory->CreateInstance(outerUnknown, IID_IUnknown, &p)) << k;
-      EXPECT_TRUE(seam::Disarm());
-      EXPECT_EQ(nullptr, p);
-    }
+    const char* scenario = outerUnknown ? "aggregated creation" : "standalone creation";
+    EXPECT_EQ(2, seam::Sweep(scenario, [&](seam::Injection& fault) {
+      void* made = reinterpret_cast<void*>(1);
+      fault.Arm();
+      const HRESULT hr = factory->CreateInstance(outerUnknown, IID_IUnknown, &made);
+      if (fault.Disarm()) {
+        EXPECT_EQ(E_OUTOFMEMORY, hr);
+        EXPECT_EQ(nullptr, made);
+      } else {
+        ASSERT_EQ(S_OK, hr);
+        EXPECT_EQ(0u, static_cast<IUnknown*>(made)->Release());
+      }
+    }));
   }
   EXPECT_EQ(1u, outer.refs);
   factory.Reset();

@@ -10,8 +10,7 @@
 
 #include <string>
 
-// A Windows path for a path of the build tree.
-std::wstring WindowsPath(const char* unixPath);
+// The built files, as this program under Wine names them.
 std::wstring KelvaneDllPath();
 std::wstring KelvaneTlbPath();
 

@@ -8,6 +8,7 @@
 
 #include "tests/server/ServerPaths.h"
 #include "tests/server/ServerTest.h"
+#include "tests/support/WinePath.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class ResourcesTest : public ServerTest {
 };
 
 TEST_F(ResourcesTest, RegistryScriptAndTypeLibraryAreTheBuiltFiles) {
-  const std::string script = FileBytes(WindowsPath(KELVANE_RGS_UNIX_PATH));
+  const std::string script = FileBytes(DriveZPath(KELVANE_RGS_UNIX_PATH));
   ASSERT_FALSE(script.empty());
   EXPECT_EQ(script, Resource(L"REGISTRY", 101));
   const std::string tlb = FileBytes(KelvaneTlbPath());
@@ -69,12 +70,18 @@ TEST_F(ResourcesTest, VersionInformation) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(0x00010000u, fixed->dwFileVersionMS);
-  EXPECT_EQ(0u, fixed->dwFileVersionLS);
-  EXPECT_EQ(0x00010000u, fixed->dwProductVersionMS);
   EXPECT_EQ(static_cast<DWORD>(VFT_DLL), fixed->dwFileType);
-  EXPECT_EQ(L"1.0.0.0", VersionText(info, L"FileVersion"));
-  EXPECT_EQ(L"1.0.0.0", VersionText(info, L"ProductVersion"));
+  // One project version, written by the build as numbers and as text: the
+  // product's numbers are the file's, the texts spell them, the fourth is 0.
+  EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+  EXPECT_EQ(fixed->dwFileVersionLS, fixed->dwProductVersionLS);
+  EXPECT_EQ(0u, LOWORD(fixed->dwFileVersionLS));
+  EXPECT_NE(0u, fixed->dwFileVersionMS | HIWORD(fixed->dwFileVersionLS)) << "no version at all";
+  const std::wstring numbers = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
+                               std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
+                               std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L".0";
+  EXPECT_EQ(numbers, VersionText(info, L"FileVersion"));
+  EXPECT_EQ(numbers, VersionText(info, L"ProductVersion"));
   EXPECT_EQ(L"Kelvane configuration-domain component", VersionText(info, L"FileDescription"));
   EXPECT_EQ(L"Kelvane", VersionText(info, L"ProductName"));
   EXPECT_EQ(L"The Kelvane developers", VersionText(info, L"CompanyName"));

@@ -68,7 +68,12 @@ TEST_F(DemoData, EveryShippedDomainReadsAndTheNamesCoverSortAndFilter) {
       numbered |= hasDigit && !allDigits;
     }
   }
-  EXPECT_TRUE(upper && lower && digitsOnly && nonAscii && numbered && punctuated);
+  EXPECT_TRUE(upper) << "no name has a letter 'A'..'Z'";
+  EXPECT_TRUE(lower) << "no name has a letter 'a'..'z'";
+  EXPECT_TRUE(digitsOnly) << "no name is digits alone";
+  EXPECT_TRUE(nonAscii) << "no name has a letter beyond ASCII";
+  EXPECT_TRUE(numbered) << "no name mixes digits with other characters";
+  EXPECT_TRUE(punctuated) << "no name has a character that is neither letter nor digit";
 }
 
 }  // namespace

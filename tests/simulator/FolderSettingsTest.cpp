@@ -12,6 +12,7 @@
 #include "simulator/Folders.h"
 #include "simulator/UrlBinder.h"
 #include "tests/simulator/SimFixture.h"
+#include "tests/support/WinePath.h"
 
 namespace {
 
@@ -36,9 +37,8 @@ std::wstring ThroughDriveZ(const std::wstring& path) {
   if (!unixName) return L"";
   const char* name = unixName(path.c_str());
   if (!name) return L"";
-  std::wstring z = L"Z:" + Wide(name);
+  const std::wstring z = DriveZPath(name);
   HeapFree(GetProcessHeap(), 0, const_cast<char*>(name));
-  std::replace(z.begin(), z.end(), L'/', L'\\');
   return z;
 }
 

@@ -3,6 +3,8 @@
 // (the leak check of every test) and writes nothing.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "com/ScopedBstr.h"
 #include "simulator/ControllerObject.h"
 #include "simulator/UrlBinder.h"
@@ -10,6 +12,7 @@
 #include "tests/simulator/RecordingCallback.h"
 #include "tests/simulator/SimFixture.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -45,30 +48,30 @@ TEST_F(OutOfMemory, SynchronousCommandsFailWithOutOfMemoryAtEveryAllocation) {
                         {L"Set", L"Reset", L"", nullptr}};
   for (const Case& c : cases) {
     Texts texts(c.verb, c.attribute, c.argument);
-    long k = 1;
-    for (;; ++k) {
+    const std::string scenario =
+        "SendCommand " + std::string(c.attribute, c.attribute + wcslen(c.attribute));
+    const long points = seam::Sweep(scenario.c_str(), [&](seam::Injection& fault) {
       TavOutParams out = {};
-      seam::FailAt(k);
+      fault.Arm();
       const HRESULT hr = service->SendCommand(nullptr, &out, texts.verb.Get(), texts.url.Get(),
                                               texts.attribute.Get(), texts.argument.Get());
-      const bool injected = seam::Disarm();
-      if (!injected) {
+      if (!fault.Disarm()) {
         EXPECT_EQ(hr, S_OK);
         EXPECT_EQ(out.status, S_OK);
         if (c.data) {
           EXPECT_EQ(std::wstring(out.data.bstrVal), c.data);
         }
         VariantClear(&out.data);
-        break;
+        return;
       }
       EXPECT_TRUE(hr == E_OUTOFMEMORY || (hr == S_OK && out.status == E_OUTOFMEMORY))
-          << Hex(hr) << " " << Hex(out.status) << " at allocation " << k;
+          << Hex(hr) << " " << Hex(out.status);
       VariantClear(&out.data);
       if (wcscmp(c.attribute, L"SaveAs") == 0) {
         for (const std::wstring& name : Listing(storage_)) EXPECT_EQ(name, L"plant");
       }
-    }
-    EXPECT_GT(k, 2) << "the seam saw no allocation";
+    });
+    EXPECT_GT(points, 1) << "the seam saw no allocation";
   }
 }
 
@@ -76,20 +79,22 @@ TEST_F(OutOfMemory, AsynchronousRequestIsRefusedOrDeliveredOnce) {
   RecordingCallback callback;
   Texts texts(L"Get", L"TypeNames", L"");
   long accepted = 0;
-  {
+  // Each run has a service of its own: letting it go waits for what it
+  // queued, so every run is over, delivery included, before its counts are
+  // read.
+  seam::Sweep("SendCommand, asynchronous", [&](seam::Injection& fault) {
     ComPtr<ITavCommandService> service = Service(L"plant");
-    for (long k = 1;; ++k) {
-      TavInParams rip = callback.Request(static_cast<unsigned long>(k));
-      TavOutParams out = {};
-      seam::FailAt(k);
-      const HRESULT hr = service->SendCommand(&rip, &out, texts.verb.Get(), texts.url.Get(),
-                                              texts.attribute.Get(), texts.argument.Get());
-      const bool injected = seam::Disarm();
-      if (hr == S_OK) ++accepted;
-      if (!injected) break;
-      EXPECT_EQ(hr, E_OUTOFMEMORY) << "at allocation " << k;
+    TavInParams rip = callback.Request(static_cast<unsigned long>(fault.K()));
+    TavOutParams out = {};
+    fault.Arm();
+    const HRESULT hr = service->SendCommand(&rip, &out, texts.verb.Get(), texts.url.Get(),
+                                            texts.attribute.Get(), texts.argument.Get());
+    const bool injected = fault.Disarm();
+    if (hr == S_OK) ++accepted;
+    if (injected) {
+      EXPECT_EQ(hr, E_OUTOFMEMORY);
     }
-  }
+  });
   EXPECT_EQ(accepted, 1);
   EXPECT_EQ(callback.Deliveries().size(), 1u);
   EXPECT_EQ(callback.Refs(), 1);
@@ -99,37 +104,29 @@ TEST_F(OutOfMemory, OpeningAndBindingFailWithOutOfMemoryAtEveryAllocation) {
   ScopedBstr name, url;
   name.Assign(L"plant");
   url.Assign(L"/plant/CONFIG/Axes");
-  for (long k = 1;; ++k) {
+  seam::Sweep("opening a controller", [&](seam::Injection& fault) {
     ComPtr<ITavControllerObject> controller;
     ComPtr<IUnknown> bso;
-    seam::FailAt(k);
+    fault.Arm();
     HRESULT hr = CTavControllerObject::CreateInstance(nullptr, IID_ITavControllerObject,
                                                       controller.ReceiveVoid());
     if (SUCCEEDED(hr)) hr = controller->InitController(name.Get());
     if (SUCCEEDED(hr)) hr = controller->CreateServiceObject(bso.Receive());
-    if (!seam::Disarm()) {
-      EXPECT_EQ(hr, S_OK);
-      break;
-    }
-    EXPECT_EQ(Hex(hr), Hex(E_OUTOFMEMORY)) << "at allocation " << k;
-  }
-  for (long k = 1;; ++k) {
+    EXPECT_EQ(Hex(hr), Hex(fault.Disarm() ? E_OUTOFMEMORY : S_OK));
+  });
+  seam::Sweep("binding a domain", [&](seam::Injection& fault) {
     ComPtr<ITavUrlBinder> binder;
     ComPtr<ITavDomainObject> domain;
     TavOutParams out = {};
-    seam::FailAt(k);
+    fault.Arm();
     HRESULT hr = CTavUrlBinder::CreateInstance(nullptr, IID_ITavUrlBinder, binder.ReceiveVoid());
     if (SUCCEEDED(hr)) hr = binder->BindUrl(0, &out, url.Get(), IID_ITavDomainObject, domain.ReceiveVoid());
     if (SUCCEEDED(hr)) hr = out.status;
     VariantClear(&out.data);
-    if (!seam::Disarm()) {
-      EXPECT_EQ(hr, S_OK);
-      EXPECT_TRUE(domain);
-      break;
-    }
-    EXPECT_EQ(Hex(hr), Hex(E_OUTOFMEMORY)) << "at allocation " << k;
-    EXPECT_FALSE(domain);
-  }
+    const bool injected = fault.Disarm();
+    EXPECT_EQ(Hex(hr), Hex(injected ? E_OUTOFMEMORY : S_OK));
+    EXPECT_EQ(!injected, static_cast<bool>(domain));
+  });
 }
 
 }  // namespace

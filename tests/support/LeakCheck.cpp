@@ -15,7 +15,6 @@ bool g_leaked = false;
 struct ExtraCounter {
   const char* name;
   Counter read;
-  long atStart;
 };
 std::vector<ExtraCounter>& Extras() {
   static std::vector<ExtraCounter> extras;
@@ -23,20 +22,17 @@ std::vector<ExtraCounter>& Extras() {
 }
 
 class Listener : public testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override {
-    bstrs_ = seam::LiveBstrs();
-    locks_ = _Module.GetLockCount();
-    for (ExtraCounter& c : Extras()) c.atStart = c.read();
-  }
+  void OnTestStart(const testing::TestInfo&) override { atStart_ = ReadAll(); }
   void OnTestEnd(const testing::TestInfo& info) override {
-    const long bstrs = seam::LiveBstrs() - bstrs_;
-    const long locks = _Module.GetLockCount() - locks_;
+    const std::vector<Reading> now = ReadAll();
+    const long bstrs = now[0].value - atStart_[0].value;
+    const long locks = now[1].value - atStart_[1].value;
     std::string extra;
-    for (const ExtraCounter& c : Extras()) {
-      const long delta = c.read() - c.atStart;
+    for (size_t i = 2; i < now.size() && i < atStart_.size(); ++i) {
+      const long delta = now[i].value - atStart_[i].value;
       if (delta == 0) continue;
       char part[96];
-      std::snprintf(part, sizeof part, ", %s %+ld", c.name, delta);
+      std::snprintf(part, sizeof part, ", %s %+ld", now[i].name, delta);
       extra += part;
     }
     if (bstrs == 0 && locks == 0 && extra.empty()) return;
@@ -45,14 +41,20 @@ class Listener : public testing::EmptyTestEventListener {
                 info.test_suite_name(), info.name(), bstrs, locks, extra.c_str());
     std::fflush(stdout);
   }
-  long bstrs_ = 0;
-  long locks_ = 0;
+  std::vector<Reading> atStart_;
 };
 
 }  // namespace
 
 void Install() { testing::UnitTest::GetInstance()->listeners().Append(new Listener); }
 bool AnyLeaked() { return g_leaked; }
-void AddCounter(const char* name, Counter read) { Extras().push_back({name, read, 0}); }
+void AddCounter(const char* name, Counter read) { Extras().push_back({name, read}); }
+
+std::vector<Reading> ReadAll() {
+  std::vector<Reading> all = {{"live BSTRs", seam::LiveBstrs()},
+                              {"module locks", _Module.GetLockCount()}};
+  for (const ExtraCounter& c : Extras()) all.push_back({c.name, c.read()});
+  return all;
+}
 
 }  // namespace leakcheck

@@ -4,6 +4,8 @@
 // this check; a test that leaks is reported by name and fails the program.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace leakcheck {
 
 // Adds the listener; returns a function telling whether any test leaked.
@@ -15,5 +17,13 @@ bool AnyLeaked();
 // program; add them before the tests run.
 typedef long (*Counter)();
 void AddCounter(const char* name, Counter read);
+
+// Every count the check watches, read now: live BSTRs, module locks, then
+// the added counters in the order they came.
+struct Reading {
+  const char* name;
+  long value;
+};
+std::vector<Reading> ReadAll();
 
 }  // namespace leakcheck

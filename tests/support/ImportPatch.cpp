@@ -1,8 +1,8 @@
-#include "tests/reliability/ImportPatch.h"
+#include "tests/support/ImportPatch.h"
 
 #include <cstring>
 
-namespace rel {
+namespace seam {
 
 int PatchImport(HMODULE module, const char* dll, const char* function, void* replacement) {
   BYTE* base = reinterpret_cast<BYTE*>(module);
@@ -35,4 +35,4 @@ int PatchImport(HMODULE module, const char* dll, const char* function, void* rep
   return changed;
 }
 
-}  // namespace rel
+}  // namespace seam

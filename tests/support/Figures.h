@@ -1,5 +1,5 @@
 #pragma once
-// The figures that the reliability run reports at its end: injection points
+// The figures that a test program reports at its end: injection points
 // survived, requests and threads held under load, random cases tried and
 // hostile inputs tried, each by scenario, with the total of each group.
 //

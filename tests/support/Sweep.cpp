@@ -1,4 +1,4 @@
-#include "tests/reliability/Sweep.h"
+#include "tests/support/Sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "com/ComModule.h"
-#include "tests/reliability/Figures.h"
-#include "tests/reliability/ObjectCensus.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/Figures.h"
+#include "tests/support/LeakCheck.h"
 
-namespace rel {
+namespace seam {
 namespace {
 
 constexpr long kMostRuns = 200000;  // a scenario that never ends is a fault
@@ -26,33 +25,30 @@ std::vector<Extra>& Extras() {
 }
 
 struct Accounts {
-  long bstrs, locks, kelvanes, aggregates, enumerators, classObjects;
+  std::vector<leakcheck::Reading> watched;
   std::vector<long> extras;
 
   static Accounts Now() {
-    Accounts a{seam::LiveBstrs(),
-               _Module.GetLockCount(),
-               census::Live(census::Kind::kKelvane),
-               census::Live(census::Kind::kAggregate),
-               census::Live(census::Kind::kEnumerator),
-               census::Live(census::Kind::kClassObject),
-               {}};
+    Accounts a{leakcheck::ReadAll(), {}};
     for (const Extra& e : Extras()) a.extras.push_back(e.read());
     return a;
   }
   bool operator==(const Accounts& o) const {
-    return bstrs == o.bstrs && locks == o.locks && kelvanes == o.kelvanes &&
-           aggregates == o.aggregates && enumerators == o.enumerators &&
-           classObjects == o.classObjects && extras == o.extras;
+    if (watched.size() != o.watched.size() || extras != o.extras) return false;
+    for (size_t i = 0; i < watched.size(); ++i)
+      if (watched[i].value != o.watched[i].value) return false;
+    return true;
   }
 };
 
 std::ostream& operator<<(std::ostream& os, const Accounts& a) {
-  os << "{live BSTRs " << a.bstrs << ", module locks " << a.locks << ", Kelvane objects "
-     << a.kelvanes << ", aggregates " << a.aggregates << ", enumerators " << a.enumerators
-     << ", class objects " << a.classObjects;
+  const char* separator = "{";
+  for (const leakcheck::Reading& r : a.watched) {
+    os << separator << r.name << " " << r.value;
+    separator = ", ";
+  }
   for (size_t i = 0; i < a.extras.size() && i < Extras().size(); ++i)
-    os << ", " << Extras()[i].name << " " << a.extras[i];
+    os << separator << Extras()[i].name << " " << a.extras[i];
   return os << "}";
 }
 
@@ -103,4 +99,4 @@ long Sweep(const char* scenario, const std::function<void(Injection&)>& run) {
   return survived;
 }
 
-}  // namespace rel
+}  // namespace seam

@@ -1,4 +1,4 @@
-#include "tests/reliability/Figures.h"
+#include "tests/support/Figures.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,14 @@
 //     ... checks, then a normal call that must succeed ...
 //   });
 //
-// After every run the live strings, the module locks and the live objects of
-// each class must be back at their values before it; the sweep stops at the
-// first run that breaks that. The number of injection points survived goes
-// into the program's figures and the test output.
+// After every run each count of the leak check (live strings, module locks
+// and whatever the program adds, such as its live objects of each class) must
+// be back at its value before it; the sweep stops at the first run that
+// breaks that. The number of injection points survived goes into the
+// program's figures and the test output.
 #include <functional>
 
-namespace rel {
+namespace seam {
 
 class Injection {
  public:
@@ -52,4 +53,4 @@ class SweepCounter {
   SweepCounter& operator=(const SweepCounter&) = delete;
 };
 
-}  // namespace rel
+}  // namespace seam
