@@ -1,0 +1,23 @@
+#pragma once
+// The calling thread's membership of a COM apartment for a scope: entered by
+// the constructor, left by the destructor only if entering succeeded (also
+// with S_FALSE, when the thread was in that kind of apartment already).
+#include <windows.h>
+#include <objbase.h>
+
+class ComApartment {
+ public:
+  explicit ComApartment(DWORD model) : m_result(CoInitializeEx(nullptr, model)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(m_result)) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+  // S_OK, S_FALSE, or the failure (RPC_E_CHANGED_MODE: the thread is in the
+  // other kind of apartment, which it stays in).
+  HRESULT Result() const { return m_result; }
+
+ private:
+  HRESULT m_result;
+};

@@ -1,0 +1,39 @@
+# kelvane_add_proxy_stub(TARGET IDL WIDL): the proxy/stub DLL of an IDL file,
+# built by the toolchain in use with that toolchain's widl, so that a 32-bit
+# and a 64-bit build each make their own from the same sources.
+#
+# widl's stubless output (-Oicf) builds with the MinGW headers and rpcrt4;
+# KELVANE_WIRE selects the wire form of the methods that need one. Every
+# warning is an error here: a misplaced rpcproxy.h only warns, and its proxies
+# then have wrong tables.
+set(KELVANE_PROXY_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(kelvane_add_proxy_stub target idl widl)
+  set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target}-generated)
+  set(wine_idl_dir /usr/include/wine/wine/windows)
+  file(MAKE_DIRECTORY ${gen})
+  add_custom_command(
+    OUTPUT ${gen}/kelvane_wire.h ${gen}/kelvane_p.c ${gen}/dlldata.c ${gen}/kelvane_wire_i.c
+    COMMAND ${widl} -I${wine_idl_dir} -DKELVANE_WIRE -Oicf
+            -h -H ${gen}/kelvane_wire.h -p -P ${gen}/kelvane_p.c
+            -u -U ${gen}/kelvane_wire_i.c ${idl}
+    COMMAND ${widl} -I${wine_idl_dir} -DKELVANE_WIRE --dlldata-only
+            --dlldata=${gen}/dlldata.c ${idl}
+    DEPENDS ${idl}
+    COMMENT "widl: proxy/stub code of ${idl}"
+    VERBATIM)
+  add_library(${target} MODULE
+    ${KELVANE_PROXY_SOURCE_DIR}/ProxyFile.c
+    ${KELVANE_PROXY_SOURCE_DIR}/DllData.c
+    ${KELVANE_PROXY_SOURCE_DIR}/RemNextWire.c
+    ${gen}/kelvane_wire_i.c
+    ${KELVANE_PROXY_SOURCE_DIR}/kelvaneps.def)
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME kelvaneps)
+  target_include_directories(${target} PRIVATE ${gen})
+  target_compile_definitions(${target} PRIVATE REGISTER_PROXY_DLL WIN32_LEAN_AND_MEAN
+    "PROXY_CLSID_IS={0xD07DB835,0x5F6A,0x4D93,{0x85,0x5A,0x3F,0xD8,0x8E,0x01,0xC0,0x1F}}")
+  target_compile_options(${target} PRIVATE -Wall -Werror)
+  target_link_libraries(${target} PRIVATE rpcrt4 oleaut32 ole32 uuid)
+  target_link_options(${target} PRIVATE -static-libgcc -static
+                      -Wl,--enable-stdcall-fixup -Wl,--fatal-warnings)
+endfunction()

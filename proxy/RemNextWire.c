@@ -1,0 +1,27 @@
+/* RemNext across an apartment or process boundary. The caller's side makes
+ * the checks that the enumerator makes first, so that a null array or a null
+ * count gives E_POINTER with nothing written, as in process; only a valid
+ * call travels, always with a count to carry the length of the array. */
+#include <objbase.h>
+
+#include "kelvane_wire.h"
+
+HRESULT CALLBACK IEnumTypeNames_RemNext_Proxy(IEnumTypeNames* This, ULONG cElems,
+                                              BSTR* prgElems, ULONG* pcFetched) {
+  if (!prgElems) return E_POINTER;
+  if (cElems != 1 && !pcFetched) return E_POINTER;
+  ULONG fetched = 0;
+  HRESULT hr = IEnumTypeNames_RemoteRemNext_Proxy(This, cElems, prgElems, &fetched);
+  /* The enumerator writes the count on success and, as 0, when a copy
+   * failed; its other failures leave it as the caller had it. */
+  if (pcFetched && (SUCCEEDED(hr) || hr == E_OUTOFMEMORY)) *pcFetched = fetched;
+  return hr;
+}
+
+HRESULT __RPC_STUB IEnumTypeNames_RemNext_Stub(IEnumTypeNames* This, ULONG cElems,
+                                               BSTR* prgElems, ULONG* pcFetched) {
+  /* An array of no elements may arrive as no array at all: the enumerator
+   * still gets a valid one, and answers S_OK with nothing fetched. */
+  BSTR none[1];
+  return This->lpVtbl->RemNext(This, cElems, prgElems ? prgElems : none, pcFetched);
+}

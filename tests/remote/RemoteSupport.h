@@ -1,0 +1,68 @@
+#pragma once
+// What the tests across apartments and processes share: the registered
+// component made through COM, a thread in an apartment of its own that runs
+// one piece of work, and an interface handed to it through a stream.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <objbase.h>
+
+#include <functional>
+#include <utility>
+
+#include "com/ComApartment.h"
+#include "com/ComPtr.h"
+#include "com/ScopedHandle.h"
+#include "kelvane.h"
+
+// A wait that gives up; nothing in these tests may hang.
+constexpr DWORD kWaitMs = 15000;
+
+inline ComPtr<IKelvane> CreateKelvane(DWORD context = CLSCTX_INPROC_SERVER) {
+  ComPtr<IKelvane> kelvane;
+  EXPECT_EQ(S_OK, CoCreateInstance(CLSID_Kelvane, nullptr, context, IID_IKelvane,
+                                   kelvane.ReceiveVoid()));
+  return kelvane;
+}
+
+// An interface marshaled for another apartment of this process, unmarshaled
+// there once.
+template <class T>
+class HandedOver {
+ public:
+  HandedOver(T* object, REFIID iid) : m_iid(iid) {
+    EXPECT_EQ(S_OK, CoMarshalInterThreadInterfaceInStream(iid, object, m_stream.Receive()));
+  }
+  ComPtr<T> Take() {
+    ComPtr<T> out;
+    EXPECT_EQ(S_OK, CoGetInterfaceAndReleaseStream(m_stream.Detach(), m_iid, out.ReceiveVoid()));
+    return out;
+  }
+
+ private:
+  REFIID m_iid;
+  ComPtr<IStream> m_stream;
+};
+
+// Runs `work` on a new thread in an apartment of the given kind and waits
+// for it, pumping this thread's messages (an STA caller must keep serving
+// calls into its own apartment meanwhile).
+struct ApartmentWork {
+  DWORD model;
+  std::function<void()> work;
+  static DWORD WINAPI Main(void* p) {
+    ApartmentWork* self = static_cast<ApartmentWork*>(p);
+    ComApartment apartment(self->model);
+    EXPECT_EQ(S_OK, apartment.Result());
+    self->work();
+    return 0;
+  }
+};
+
+inline void RunInApartment(DWORD model, std::function<void()> work) {
+  ApartmentWork start{model, std::move(work)};
+  ScopedHandle thread(CreateThread(nullptr, 0, &ApartmentWork::Main, &start, 0, nullptr));
+  ASSERT_TRUE(thread);
+  DWORD index = 0;
+  HANDLE handles[] = {thread.Get()};
+  EXPECT_EQ(S_OK, CoWaitForMultipleHandles(0, kWaitMs, 1, handles, &index)) << "the thread hangs";
+}
