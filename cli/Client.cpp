@@ -12,6 +12,14 @@
 
 namespace {
 
+// A 64-bit process cannot load the 32-bit DLL: it reaches Kelvane in the
+// surrogate's process, through the proxy/stub DLL.
+#ifdef _WIN64
+constexpr DWORD kCreationContext = CLSCTX_LOCAL_SERVER;
+#else
+constexpr DWORD kCreationContext = CLSCTX_INPROC_SERVER;
+#endif
+
 // The value the client puts in userDef, to see its own answer come back.
 constexpr unsigned long kUserDef = 0x4B4C5631;
 
@@ -49,7 +57,7 @@ int Connect(const wchar_t* url, ComPtr<IKelvane>* kelvane) {
     WriteLine(Stream::Err, L"kelvane: is kelvane.dll registered (regsvr32 kelvane.dll)?");
     return kExitFailed;
   }
-  hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IKelvane, kelvane->ReceiveVoid());
+  hr = CoCreateInstance(clsid, nullptr, kCreationContext, IID_IKelvane, kelvane->ReceiveVoid());
   if (FAILED(hr)) {
     ReportFailure(L"CoCreateInstance", hr, nullptr);
     return kExitFailed;
