@@ -24,6 +24,8 @@ const wchar_t kUsage[] =
     L"--async asks through a callback and waits up to 30 seconds for the answer.\n"
     L"--json writes one JSON document on stdout instead: the URL, the count and\n"
     L"  the names, or the failure's HRESULT, its name and the error trace.\n"
+    L"--out-of-process (any command with a URL) uses Kelvane in its surrogate\n"
+    L"  process, which its opt-in registration (register.sh -s) sets up.\n"
     L"\n"
     L"Exit status: 0 done, 1 a request failed, 2 the command line is wrong.\n";
 
@@ -104,6 +106,8 @@ bool ParseArguments(int argc, wchar_t** argv, Arguments* out, const wchar_t** pr
       out->async = true;
     } else if (command->async && Is(arg, L"--json")) {  // the commands that answer with data
       out->json = true;
+    } else if (Is(arg, L"--out-of-process")) {
+      out->outOfProcess = true;
     } else if (arg[0] == L'-' && arg[1] == L'-') {
       return Fail(problem, L"unknown option: ", subject, arg);
     } else if (positionals == 0) {

@@ -12,6 +12,7 @@ struct Arguments {
   int filterMode = 0;             // types: 0 lets every name through
   bool async = false;             // types, count
   bool json = false;              // types, count: one JSON document on stdout (JsonReport.h)
+  bool outOfProcess = false;      // every request: Kelvane in its surrogate process
 };
 
 // True when the command line is well formed; otherwise `*problem` says what

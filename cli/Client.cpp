@@ -12,12 +12,12 @@
 
 namespace {
 
-// A 64-bit process cannot load the 32-bit DLL: it reaches Kelvane in the
-// surrogate's process, through the proxy/stub DLL.
+// A 64-bit process cannot load the 32-bit DLL: it always reaches Kelvane in
+// the surrogate's process, through the proxy/stub DLL.
 #ifdef _WIN64
-constexpr DWORD kCreationContext = CLSCTX_LOCAL_SERVER;
+constexpr bool kOnlyOutOfProcess = true;
 #else
-constexpr DWORD kCreationContext = CLSCTX_INPROC_SERVER;
+constexpr bool kOnlyOutOfProcess = false;
 #endif
 
 // The value the client puts in userDef, to see its own answer come back.
@@ -49,7 +49,7 @@ int FailedAnswer(const wchar_t* operation, HRESULT hr, const VARIANT& data) {
 }
 
 // Creates the component by its ProgID and ties it to `url`.
-int Connect(const wchar_t* url, ComPtr<IKelvane>* kelvane) {
+int Connect(const wchar_t* url, DWORD context, ComPtr<IKelvane>* kelvane) {
   CLSID clsid;
   HRESULT hr = CLSIDFromProgID(L"Kelvane.Kelvane", &clsid);
   if (FAILED(hr)) {
@@ -57,7 +57,7 @@ int Connect(const wchar_t* url, ComPtr<IKelvane>* kelvane) {
     WriteLine(Stream::Err, L"kelvane: is kelvane.dll registered (regsvr32 kelvane.dll)?");
     return kExitFailed;
   }
-  hr = CoCreateInstance(clsid, nullptr, kCreationContext, IID_IKelvane, kelvane->ReceiveVoid());
+  hr = CoCreateInstance(clsid, nullptr, context, IID_IKelvane, kelvane->ReceiveVoid());
   if (FAILED(hr)) {
     ReportFailure(L"CoCreateInstance", hr, nullptr);
     return kExitFailed;
@@ -209,7 +209,8 @@ int RunRequest(const Arguments& arguments) {
   int result;
   {
     ComPtr<IKelvane> kelvane;
-    result = Connect(arguments.url, &kelvane);
+    result = Connect(arguments.url,
+                     arguments.outOfProcess || kOnlyOutOfProcess ? CLSCTX_LOCAL_SERVER : CLSCTX_INPROC_SERVER, &kelvane);
     if (result == kExitDone) {
       switch (arguments.action) {
         case Action::Types: result = Types(kelvane.Get(), arguments); break;

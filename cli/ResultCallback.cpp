@@ -48,6 +48,9 @@ STDMETHODIMP ResultCallback::OnResult(TavOutParams* result) {
   return S_OK;
 }
 
+// A COM wait: in a single-threaded apartment it pumps messages, so that an
+// answer delivered into the apartment can arrive.
 bool ResultCallback::Wait(DWORD milliseconds) {
-  return WaitForSingleObject(m_done, milliseconds) == WAIT_OBJECT_0;
+  DWORD index = 0;
+  return CoWaitForMultipleHandles(0, milliseconds, 1, &m_done, &index) == S_OK;
 }

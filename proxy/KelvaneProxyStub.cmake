@@ -28,7 +28,8 @@ function(kelvane_add_proxy_stub target idl widl)
     ${KELVANE_PROXY_SOURCE_DIR}/RemNextWire.c
     ${gen}/kelvane_wire_i.c
     ${KELVANE_PROXY_SOURCE_DIR}/kelvaneps.def)
-  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME kelvaneps)
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME kelvaneps
+                        KELVANE_WIRE_HEADER_DIR ${gen})
   target_include_directories(${target} PRIVATE ${gen})
   target_compile_definitions(${target} PRIVATE REGISTER_PROXY_DLL WIN32_LEAN_AND_MEAN
     "PROXY_CLSID_IS={0xD07DB835,0x5F6A,0x4D93,{0x85,0x5A,0x3F,0xD8,0x8E,0x01,0xC0,0x1F}}")

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Registers in-process COM servers in a build tree's Wine prefix, or with -u
 # unregisters them:
-#   bash scripts/register.sh [-u] BUILD_DIR DLL...
+#   bash scripts/register.sh [-u] [-s SURROGATE_EXE] BUILD_DIR DLL...
+# -s also writes (or with -u removes) Kelvane's opt-in hosting out of process:
+# the class's AppID and AppID\{...}\DllSurrogate naming SURROGATE_EXE, so
+# that CLSCTX_LOCAL_SERVER creations run Kelvane inside that surrogate.
 set -euo pipefail
 options=/s
-if [ "${1:-}" = -u ]; then
-  options="/u /s"
-  shift
-fi
+unregister=
+surrogate=
+while [ $# -gt 0 ]; do
+  case $1 in
+    -u) options="/u /s"; unregister=1; shift ;;
+    -s) surrogate=${2:?-s needs the surrogate program}; shift 2 ;;
+    *) break ;;
+  esac
+done
 if [ $# -lt 2 ]; then
-  echo "usage: $0 [-u] BUILD_DIR DLL..." >&2
+  echo "usage: $0 [-u] [-s SURROGATE_EXE] BUILD_DIR DLL..." >&2
   exit 2
 fi
 build=$1
@@ -20,6 +28,29 @@ WINEPREFIX=$(cd "$build" && pwd)/wineprefix
 # Wine's background services start now, detached from our output, so that
 # they do not hold a caller's pipe open.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+
+kelvane_clsid='{E59A57F2-646D-4ED8-9505-24DE78245613}'
+surrogate_keys() {
+  if [ -n "$unregister" ]; then
+    wine reg delete "HKCR\\AppID\\$kelvane_clsid" /f </dev/null >/dev/null 2>&1 || true
+    wine reg delete "HKCR\\CLSID\\$kelvane_clsid" /v AppID /f </dev/null >/dev/null 2>&1 || true
+    echo "register: removed the surrogate hosting of $kelvane_clsid"
+    return
+  fi
+  [ -f "$surrogate" ] || { echo "register: no such file: $surrogate" >&2; exit 1; }
+  local path
+  path=$(winepath -w "$surrogate")
+  if ! wine reg add "HKCR\\CLSID\\$kelvane_clsid" /v AppID /d "$kelvane_clsid" /f </dev/null >/dev/null ||
+     ! wine reg add "HKCR\\AppID\\$kelvane_clsid" /v DllSurrogate /d "$path" /f </dev/null >/dev/null; then
+    echo "register: cannot write the surrogate hosting" >&2
+    exit 1
+  fi
+  echo "register: $kelvane_clsid hosted out of process by $path"
+}
+
+# Unregistration removes the hosting first; registration writes it last,
+# once the class key exists.
+if [ -n "$surrogate" ] && [ -n "$unregister" ]; then surrogate_keys; fi
 for dll in "$@"; do
   [ -f "$dll" ] || { echo "register: no such file: $dll" >&2; exit 1; }
   path=$(winepath -w "$dll")
@@ -30,3 +61,4 @@ for dll in "$@"; do
   fi
   echo "register: regsvr32 $options $path"
 done
+if [ -n "$surrogate" ] && [ -z "$unregister" ]; then surrogate_keys; fi

@@ -6,34 +6,44 @@
 #include "com/ComPtr.h"
 #include "simulator/Command.h"
 #include "simulator/Failure.h"
+#include "simulator/KeptCallback.h"
 
 namespace {
 
-// One queued request: what to do, and whom to tell.
+// One queued request: what to do, and whom to tell (see KeptCallback).
 class CommandJob : public Job {
  public:
-  CommandJob(Controller& controller, ITavCallback* callback, unsigned long userDef)
-      : m_controller(&controller), m_callback(callback), m_userDef(userDef) {}
+  CommandJob(Controller& controller, unsigned long userDef)
+      : m_controller(&controller), m_userDef(userDef) {}
 
   Command& command() { return m_command; }
+  HRESULT KeepCallback(ITavCallback* callback) {
+    return m_callback.Keep(callback);
+  }
 
   void Run() override {
     Outcome outcome;
     ExecuteCommand(*m_controller.Get(), m_command, &outcome);
-    if (!m_callback) return;  // nobody asked to hear of it
-    TavOutParams result;
-    std::memset(&result, 0, sizeof(result));
-    StoreOutcome(&outcome, &result);
-    result.userDef = m_userDef;
-    m_callback->OnResult(&result);  // its result changes nothing
-    VariantClear(&result.data);
-    m_callback.Reset();
+    if (m_callback.Empty()) return;  // nobody asked to hear of it
+    ComPtr<ITavCallback> callback;
+    // A caller whose apartment or process is gone gets no answer; the
+    // worker goes on with the next request.
+    if (SUCCEEDED(m_callback.Get(&callback))) {
+      TavOutParams result;
+      std::memset(&result, 0, sizeof(result));
+      StoreOutcome(&outcome, &result);
+      result.userDef = m_userDef;
+      callback->OnResult(&result);  // its result changes nothing
+      VariantClear(&result.data);
+    }
+    callback.Reset();
+    m_callback.Drop();
   }
 
  private:
   ComPtr<Controller> m_controller;
   Command m_command;
-  ComPtr<ITavCallback> m_callback;
+  KeptCallback m_callback;
   unsigned long m_userDef;
 };
 
@@ -74,8 +84,15 @@ HRESULT DispatchCommand(Controller& controller, WorkQueue* queue, ErrorTextSlot*
   ComPtr<ITavCallback> callback;
   HRESULT hr = TakeCallback(rip, &callback, &error);
   if (FAILED(hr)) return Refuse(errors, &error, hr);
-  CommandJob* job = new (std::nothrow) CommandJob(controller, callback.Get(), rip->userDef);
+  CommandJob* job = new (std::nothrow) CommandJob(controller, rip->userDef);
   if (!job) return Refuse(errors, &error, E_OUTOFMEMORY);
+  if (callback) {
+    hr = job->KeepCallback(callback.Get());
+    if (FAILED(hr)) {
+      delete job;
+      return Refuse(errors, &error, Fail(&error, hr, {L"cannot keep the request's callback"}));
+    }
+  }
   hr = ParseCommand(controller, verb, url, attribute, argument, &job->command(), &error);
   if (FAILED(hr)) {
     delete job;

@@ -31,6 +31,14 @@ HMODULE PinThisModule() {
   return module;
 }
 
+// Waits for the worker to finish its queue. A single-threaded apartment keeps
+// serving calls meanwhile: the worker may be calling back into it.
+void WaitForWorker(HANDLE thread) {
+  DWORD index = 0;
+  const HRESULT hr = CoWaitForMultipleHandles(0, INFINITE, 1, &thread, &index);
+  if (hr == CO_E_NOTINITIALIZED) WaitForSingleObject(thread, INFINITE);
+}
+
 }  // namespace
 
 WorkQueue* WorkQueue::Acquire() {
@@ -115,7 +123,7 @@ void WorkQueue::Shutdown() {
     RunPending();
     return;
   }
-  WaitForSingleObject(thread, INFINITE);
+  WaitForWorker(thread);
   CloseHandle(thread);
   delete this;
 }

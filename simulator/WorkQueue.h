@@ -7,6 +7,8 @@
 // called back after a client has released everything. A Release made from
 // inside a job, on the worker thread itself, drains the rest right there;
 // the thread then ends on its own, holding the module loaded until it is gone.
+// The worker lives in the multithreaded apartment; a Release made in a
+// single-threaded apartment keeps serving calls into it while it waits.
 #include <windows.h>
 
 class Job {

@@ -17,10 +17,18 @@
 // A wait that gives up; nothing in these tests may hang.
 constexpr DWORD kWaitMs = 15000;
 
+// Right after a surrogate has ended, Wine may still hand out its class
+// object, and the creation fails with RPC_S_SERVER_UNAVAILABLE; a later one
+// starts a new surrogate.
 inline ComPtr<IKelvane> CreateKelvane(DWORD context = CLSCTX_INPROC_SERVER) {
   ComPtr<IKelvane> kelvane;
-  EXPECT_EQ(S_OK, CoCreateInstance(CLSID_Kelvane, nullptr, context, IID_IKelvane,
-                                   kelvane.ReceiveVoid()));
+  HRESULT hr = E_FAIL;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    hr = CoCreateInstance(CLSID_Kelvane, nullptr, context, IID_IKelvane, kelvane.ReceiveVoid());
+    if (hr != HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)) break;
+    Sleep(250);
+  }
+  EXPECT_EQ(S_OK, hr);
   return kelvane;
 }
 

@@ -4,10 +4,11 @@
 # Interface key, kelvaneps.dll writes ProxyStubClsid32 for every remotable
 # interface and takes them all away again. Then, with the three DLLs
 # registered as on a client's machine, the test program, bounded in time.
-#   run_remote.sh PREFIX PROGRAM KELVANEPS_DLL KELVANE_DLL TAVSIM_DLL
+#   run_remote.sh PREFIX PROGRAM KELVANEPS_DLL KELVANE_DLL TAVSIM_DLL SURROGATE_EXE CLI_EXE
 set -euo pipefail
-prefix=$1 program=$2 proxy=$3 kelvane=$4 tavsim=$5
-source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+prefix=$1 program=$2 proxy=$3 kelvane=$4 tavsim=$5 surrogate=$6 cli=$7
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/wine-prefix.sh"
 wine_prefix_up "$prefix"
 unset TAVSIM_DATA TAVSIM_STORAGE
 
@@ -55,4 +56,48 @@ fi
 echo "unregistered: every Interface key and the proxy's class key removed"
 
 regsvr "$(winepath -w "$proxy")"
-timeout 120 wine "$program"
+
+# The opt-in hosting out of process, through the project's own script.
+clsid='{E59A57F2-646D-4ED8-9505-24DE78245613}'
+value_of() {  # KEY VALUE: the value's data, or nothing
+  timeout 30 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -nE "s/^ *$2 +REG_SZ +//p"
+}
+register() { timeout 60 bash "$here/../../scripts/register.sh" "$@" "$(dirname "$prefix")" "$kelvane" >/dev/null; }
+[ -z "$(value_of "HKCR\\CLSID\\$clsid" AppID)" ] || fail "the default registration has an AppID"
+register -s "$surrogate"
+[ "$(value_of "HKCR\\CLSID\\$clsid" AppID)" = "$clsid" ] || fail "no AppID under the class key"
+[ "$(value_of "HKCR\\AppID\\$clsid" DllSurrogate)" = "$(winepath -w "$surrogate")" ] ||
+  fail "no DllSurrogate naming the surrogate"
+echo "registered: AppID and DllSurrogate for hosting out of process"
+
+status=0
+timeout 120 wine "$program" --gtest_filter=-*Killed* || status=$?
+
+# The command-line client out of process, its output cut short by head: it
+# must not hang on a surrogate that holds the pipe.
+names=$(timeout 30 wine "$cli" types /demo/CONFIG/Axes --out-of-process 2>&1 | head -n 2 | tr -d '\r' |
+        tr '\n' ' ') || fail "kelvane.exe --out-of-process | head hangs"
+[ "$names" = "Axis1 Axis2 " ] || fail "kelvane.exe --out-of-process printed '$names'"
+echo "kelvane.exe --out-of-process | head: done"
+
+register -u -s "$surrogate"
+register
+[ -z "$(value_of "HKCR\\CLSID\\$clsid" AppID)" ] || fail "the AppID is left after -u -s"
+if timeout 30 wine reg query "HKCR\\AppID\\$clsid" >/dev/null 2>&1; then fail "AppID key left"; fi
+echo "unregistered: the hosting out of process removed"
+
+# Nothing the tests started may outlive them.
+for pid in $(pgrep -f "kelvane-surrogate.exe /PROCESSID" || true); do
+  if [ "$(tr -d '\0' </proc/"$pid"/environ 2>/dev/null | grep -c "WINEPREFIX=$WINEPREFIX")" -gt 0 ]; then
+    kill -9 "$pid"
+    fail "a surrogate was left running"
+  fi
+done
+
+# Last, on its own: a surrogate killed during a call, after which Wine's
+# services keep its stale class registration until the prefix stops.
+register -s "$surrogate"
+timeout 60 wine "$program" --gtest_filter=*Killed* || status=$?
+register -u -s "$surrogate"
+wineserver -k || true
+exit $status

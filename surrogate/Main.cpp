@@ -1,0 +1,81 @@
+// kelvane-surrogate.exe /PROCESSID:{CLSID}: hosts a registered in-process
+// server for other processes. The COM run time starts it when a class whose
+// AppID names it in DllSurrogate is created out of process. One surrogate
+// serves every client (its class object is registered for multiple use), and
+// it ends once its hosted objects and every reference and lock on its class
+// object are gone, or when nobody creates anything soon after its start.
+#include <windows.h>
+#include <objbase.h>
+
+#include "com/ComApartment.h"
+#include "surrogate/HostedServer.h"
+#include "surrogate/SurrogateFactory.h"
+
+namespace {
+
+constexpr DWORD kPollMs = 100;
+constexpr DWORD kFirstCreationMs = 10000;
+
+// The class named by "/PROCESSID:{...}" (any case) on the command line.
+bool ParseClass(int argc, wchar_t** argv, CLSID* clsid) {
+  static const wchar_t kSwitch[] = L"/PROCESSID:";
+  const int length = lstrlenW(kSwitch);
+  for (int i = 1; i < argc; ++i) {
+    if (lstrlenW(argv[i]) > length &&
+        CompareStringOrdinal(argv[i], length, kSwitch, length, TRUE) == CSTR_EQUAL) {
+      return SUCCEEDED(CLSIDFromString(argv[i] + length, clsid));
+    }
+  }
+  return false;
+}
+
+class Registration {
+ public:
+  Registration(REFCLSID clsid, IUnknown* factory) : m_clsid(clsid), m_factory(factory) {}
+  ~Registration() { Revoke(); }
+  Registration(const Registration&) = delete;
+  Registration& operator=(const Registration&) = delete;
+
+  HRESULT Register() {
+    return CoRegisterClassObject(m_clsid, m_factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                                 &m_cookie);
+  }
+  void Revoke() {
+    if (m_cookie) CoRevokeClassObject(m_cookie);
+    m_cookie = 0;
+  }
+
+ private:
+  CLSID m_clsid;
+  IUnknown* m_factory;
+  DWORD m_cookie = 0;
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  CLSID clsid;
+  if (!ParseClass(argc, argv, &clsid)) return 2;
+  ComApartment apartment(COINIT_MULTITHREADED);
+  if (FAILED(apartment.Result())) return 1;
+  HostedServer server;
+  if (FAILED(server.Load(clsid))) return 1;
+  SurrogateFactory factory(server);
+  Registration registration(clsid, &factory);
+  if (FAILED(registration.Register())) return 1;
+
+  const ULONGLONG started = GetTickCount64();
+  for (;;) {
+    Sleep(kPollMs);
+    const bool waiting = factory.Creations() == 0 && GetTickCount64() - started < kFirstCreationMs;
+    if (waiting || !server.Idle()) continue;
+    // No object left: stop taking creations (the run time then gives back
+    // the references it holds), then look again, since a creation or a
+    // client's reference on the class object may have come meanwhile; if
+    // so, serve on.
+    registration.Revoke();
+    if (server.Idle() && factory.Unused()) break;
+    if (FAILED(registration.Register())) break;
+  }
+  return 0;
+}

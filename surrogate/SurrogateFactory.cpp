@@ -1,0 +1,48 @@
+#include "surrogate/SurrogateFactory.h"
+
+#include "com/ComPtr.h"
+
+STDMETHODIMP SurrogateFactory::QueryInterface(REFIID iid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_IClassFactory)) {
+    return E_NOINTERFACE;
+  }
+  *ppv = static_cast<IClassFactory*>(this);
+  AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP_(ULONG) SurrogateFactory::AddRef() {
+  return static_cast<ULONG>(InterlockedIncrement(&m_refs));
+}
+
+// The object lives on the surrogate's stack; the last reference is its own.
+STDMETHODIMP_(ULONG) SurrogateFactory::Release() {
+  return static_cast<ULONG>(InterlockedDecrement(&m_refs));
+}
+
+STDMETHODIMP SurrogateFactory::CreateInstance(IUnknown* outer, REFIID iid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;  // no outer object across processes
+  InterlockedIncrement(&m_creations);
+  ComPtr<IClassFactory> factory;
+  HRESULT hr = m_server.GetClassObject(IID_IClassFactory, factory.ReceiveVoid());
+  if (FAILED(hr)) return hr;
+  return factory->CreateInstance(nullptr, iid, ppv);
+}
+
+STDMETHODIMP SurrogateFactory::LockServer(BOOL lock) {
+  if (lock) {
+    InterlockedIncrement(&m_locks);
+  } else {
+    InterlockedDecrement(&m_locks);
+  }
+  return S_OK;
+}
+
+bool SurrogateFactory::Unused() const {
+  return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_refs), 0, 0) == 1 &&
+         InterlockedCompareExchange(const_cast<volatile LONG*>(&m_locks), 0, 0) <= 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The class object that the surrogate registers for other processes: each
+// CreateInstance asks the hosted DLL's own class object (taken and given back
+// per call, so that holding it never keeps the DLL busy). It counts the
+// references and locks that other processes hold on it.
+#include <windows.h>
+#include <unknwn.h>
+
+#include "surrogate/HostedServer.h"
+
+class SurrogateFactory : public IClassFactory {
+ public:
+  explicit SurrogateFactory(const HostedServer& server) : m_server(server) {}
+
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override;
+  STDMETHOD_(ULONG, AddRef)() override;
+  STDMETHOD_(ULONG, Release)() override;
+  STDMETHOD(CreateInstance)(IUnknown* outer, REFIID iid, void** ppv) override;
+  STDMETHOD(LockServer)(BOOL lock) override;
+
+  // Nothing but the surrogate's own reference, and no lock.
+  bool Unused() const;
+  // Creations so far.
+  LONG Creations() const { return m_creations; }
+
+ private:
+  const HostedServer& m_server;
+  volatile LONG m_refs = 1;  // the surrogate's own, for its whole life
+  volatile LONG m_locks = 0;
+  volatile LONG m_creations = 0;
+};

@@ -1,0 +1,113 @@
+// The answer to an asynchronous request reaches an apartment-threaded
+// callback on the thread that made it, while that thread pumps messages,
+// whichever apartment the object was made in; an agile callback is called
+// directly by the simulator's worker.
+#include "tests/remote/RecordingCallback.h"
+#include "tests/remote/RemoteSupport.h"
+
+#include "com/ScopedBstr.h"
+
+namespace {
+
+void Init(IKelvane* kelvane) {
+  ScopedBstr url;
+  url.Assign(L"/demo/CONFIG/Axes");
+  ASSERT_EQ(S_OK, kelvane->Init(url.Get()));
+}
+
+// One asynchronous count from the calling STA thread, answered to a callback
+// made there; the answer must arrive on this thread.
+void CountAsyncFromThisSta(IKelvane* kelvane) {
+  ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
+  TavInParams rip = AsyncTo(callback.Get(), 77);
+  long count = -5;
+  ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
+  EXPECT_EQ(-5, count) << "an accepted asynchronous request leaves the count unwritten";
+  ASSERT_TRUE(callback->WaitPumping(kWaitMs)) << "the answer was lost";
+  EXPECT_EQ(GetCurrentThreadId(), callback->thread());
+  EXPECT_EQ(S_OK, callback->status());
+  EXPECT_EQ(L"35", callback->data());
+  EXPECT_EQ(77u, callback->userDef());
+  EXPECT_EQ(1, callback->calls());
+}
+
+TEST(CallbackApartmentTest, AnStaObjectAnswersOnTheStaThread) {
+  ComApartment sta(COINIT_APARTMENTTHREADED);
+  ComPtr<IKelvane> kelvane = CreateKelvane();
+  ASSERT_TRUE(kelvane);
+  Init(kelvane.Get());
+  CountAsyncFromThisSta(kelvane.Get());
+}
+
+TEST(CallbackApartmentTest, AnMtaObjectAnswersAnStaClientOnItsThread) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ComPtr<IKelvane> kelvane = CreateKelvane();
+  ASSERT_TRUE(kelvane);
+  Init(kelvane.Get());
+  HandedOver<IKelvane> handed(kelvane.Get(), IID_IKelvane);
+  RunInApartment(COINIT_APARTMENTTHREADED, [&] {
+    ComPtr<IKelvane> remote = handed.Take();
+    ASSERT_TRUE(remote);
+    CountAsyncFromThisSta(remote.Get());
+  });
+}
+
+TEST(CallbackApartmentTest, AnAgileCallbackIsCalledByTheWorkerDirectly) {
+  ComApartment sta(COINIT_APARTMENTTHREADED);
+  ComPtr<IKelvane> kelvane = CreateKelvane();
+  ASSERT_TRUE(kelvane);
+  Init(kelvane.Get());
+  ComPtr<RecordingCallback> callback = RecordingCallback::Make(true);
+  TavInParams rip = AsyncTo(callback.Get(), 5);
+  long count = -5;
+  ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
+  // No pumping: an agile callback needs none.
+  ASSERT_TRUE(callback->WaitBlocked(kWaitMs));
+  EXPECT_NE(GetCurrentThreadId(), callback->thread());
+  EXPECT_EQ(L"35", callback->data());
+}
+
+// Releasing the last reference waits for the simulator's worker to deliver
+// what is queued; in an STA that wait must serve the worker's call back into
+// the apartment, or both wait for ever.
+TEST(CallbackApartmentTest, ReleasingFromAnStaWithAnAnswerOutstandingDeliversIt) {
+  ComApartment mta(COINIT_MULTITHREADED);  // this thread only watches
+  ScopedHandle finished(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  DWORD staThread = 0, answeredOn = 0;
+  LONG calls = 0;
+  struct Work {
+    HANDLE finished;
+    DWORD* staThread;
+    DWORD* answeredOn;
+    LONG* calls;
+    static DWORD WINAPI Main(void* p) {
+      Work* w = static_cast<Work*>(p);
+      {
+        ComApartment sta(COINIT_APARTMENTTHREADED);
+        *w->staThread = GetCurrentThreadId();
+        ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
+        {
+          ComPtr<IKelvane> kelvane = CreateKelvane();
+          Init(kelvane.Get());
+          TavInParams rip = AsyncTo(callback.Get(), 1);
+          IEnumTypeNames* names = nullptr;
+          TavRetrievalParams retrieval = {};
+          retrieval.noOfElts = -2;
+          EXPECT_EQ(S_OK, kelvane->GetAllTypeNames(&rip, &retrieval, &names));
+        }  // the last reference: the answer is delivered before this returns
+        *w->answeredOn = callback->thread();
+        *w->calls = callback->calls();
+      }
+      SetEvent(w->finished);
+      return 0;
+    }
+  } work{finished.Get(), &staThread, &answeredOn, &calls};
+  ScopedHandle thread(CreateThread(nullptr, 0, &Work::Main, &work, 0, nullptr));
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(finished.Get(), kWaitMs))
+      << "the Release and the worker wait for each other";
+  WaitForSingleObject(thread.Get(), kWaitMs);
+  EXPECT_EQ(1, calls);
+  EXPECT_EQ(staThread, answeredOn);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Kelvane created out of process, in its surrogate: every request, sync and
+// async, works end to end; one surrogate serves all clients and ends after
+// the last object; a surrogate killed during a call fails that call with an
+// RPC error within a bounded time instead of hanging.
+#include "tests/remote/RecordingCallback.h"
+#include "tests/remote/RemoteSupport.h"
+#include "tests/remote/SurrogateProcess.h"
+
+#include "com/ScopedBstr.h"
+
+namespace {
+
+class SurrogateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(NoSurrogateWithin(kWaitMs)) << "a surrogate of an earlier test runs"; }
+  void TearDown() override {
+    EXPECT_TRUE(NoSurrogateWithin(kWaitMs)) << "the surrogate outlived its last object";
+    for (DWORD id : SurrogateProcesses()) KillProcess(id);
+  }
+
+  static ComPtr<IKelvane> Remote(const wchar_t* url) {
+    ComPtr<IKelvane> kelvane = CreateKelvane(CLSCTX_LOCAL_SERVER);
+    if (!kelvane) return kelvane;
+    ScopedBstr text;
+    text.Assign(url);
+    EXPECT_EQ(S_OK, kelvane->Init(text.Get()));
+    return kelvane;
+  }
+
+  ComApartment m_mta{COINIT_MULTITHREADED};
+};
+
+TEST_F(SurrogateTest, SyncAndAsyncRequestsWorkFromAnotherProcess) {
+  ComPtr<IKelvane> kelvane = Remote(L"/demo/CONFIG/Signals");
+  ASSERT_TRUE(kelvane);
+  EXPECT_EQ(1u, SurrogateProcesses().size());
+
+  long count = -1;
+  EXPECT_EQ(S_OK, kelvane->GetNoOfTypes(nullptr, &count));
+  EXPECT_EQ(30, count);
+
+  TavRetrievalParams retrieval = {};
+  retrieval.noOfElts = -2;
+  ComPtr<IEnumTypeNames> names;
+  ASSERT_EQ(S_OK, kelvane->GetAllTypeNames(nullptr, &retrieval, names.Receive()));
+  EXPECT_EQ(30, retrieval.noOfElts);
+  ASSERT_EQ(S_OK, names->Sort(6));
+  ASSERT_EQ(S_OK, names->Filter(2));  // digits only
+  BSTR got[8] = {};
+  ULONG fetched = 0;
+  EXPECT_EQ(S_FALSE, names->RemNext(8, got, &fetched));
+  ASSERT_EQ(5u, fetched);
+  std::wstring joined;
+  for (ULONG i = 0; i < fetched; ++i) joined += std::wstring(ScopedBstr(got[i]).Get()) + L" ";
+  EXPECT_EQ(L"1 2 10 20 100 ", joined);
+
+  ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
+  TavInParams rip = AsyncTo(callback.Get(), 9);
+  ComPtr<IEnumTypeNames> none;
+  TavRetrievalParams asyncRetrieval = {};
+  asyncRetrieval.noOfElts = -2;
+  ASSERT_EQ(S_OK, kelvane->GetAllTypeNames(&rip, &asyncRetrieval, none.Receive()));
+  EXPECT_FALSE(none);
+  EXPECT_EQ(-2, asyncRetrieval.noOfElts);
+  ASSERT_TRUE(callback->WaitBlocked(kWaitMs));
+  EXPECT_EQ(S_OK, callback->status());
+  EXPECT_EQ(9u, callback->userDef());
+  ComPtr<IEnumTypeNames> unpacked;
+  VARIANT data;
+  VariantInit(&data);
+  ScopedBstr text;
+  text.Assign(callback->data().c_str());
+  data.vt = VT_BSTR;
+  data.bstrVal = text.Get();
+  EXPECT_EQ(S_OK, kelvane->UnpackTypeNames(data, &asyncRetrieval, unpacked.Receive()));
+  EXPECT_EQ(30, asyncRetrieval.noOfElts);
+}
+
+TEST_F(SurrogateTest, OneSurrogateServesEveryClient) {
+  ComPtr<IKelvane> first = Remote(L"/demo/CONFIG/Axes");
+  ComPtr<IKelvane> second = Remote(L"/demo/CONFIG/Programs");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(1u, SurrogateProcesses().size());
+}
+
+
+TEST_F(SurrogateTest, ASurrogateKilledDuringACallFailsThatCall) {
+  ComPtr<IKelvane> kelvane = CreateKelvane(CLSCTX_LOCAL_SERVER);
+  ASSERT_TRUE(kelvane);
+  std::vector<DWORD> surrogates = SurrogateProcesses();
+  ASSERT_EQ(1u, surrogates.size());
+
+  struct Killer : public ITavCallback {
+    DWORD victim;
+    explicit Killer(DWORD id) : victim(id) {}
+    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+      *ppv = nullptr;
+      if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_ITavCallback))
+        return E_NOINTERFACE;
+      *ppv = this;
+      return S_OK;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return 2; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(OnResult)(TavOutParams*) override {
+      KillProcess(victim);
+      return S_OK;
+    }
+  } killer(surrogates[0]);
+
+  // Not initialised: GetNoOfTypes tells the callback of E_ABORT before it
+  // returns, so the surrogate dies with the call pending.
+  TavInParams rip = AsyncTo(&killer, 0);
+  long count = -1;
+  const ULONGLONG started = GetTickCount64();
+  const HRESULT hr = kelvane->GetNoOfTypes(&rip, &count);
+  EXPECT_TRUE(hr == RPC_E_DISCONNECTED || hr == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
+              hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED))
+      << std::hex << hr;
+  EXPECT_LT(GetTickCount64() - started, 10000u);
+  kelvane.Reset();  // a proxy of a dead process: its release must not hang either
+  ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
+  // Wine 8's COM services keep the killed surrogate's class registration, so
+  // later creations in this prefix fail with RPC_S_SERVER_UNAVAILABLE until
+  // its services restart: run_remote.sh runs this test last, on its own.
+}
+
+}  // namespace
