@@ -209,8 +209,8 @@ int RunRequest(const Arguments& arguments) {
   int result;
   {
     ComPtr<IKelvane> kelvane;
-    result = Connect(arguments.url,
-                     arguments.outOfProcess || kOnlyOutOfProcess ? CLSCTX_LOCAL_SERVER : CLSCTX_INPROC_SERVER, &kelvane);
+    const bool outOfProcess = arguments.outOfProcess || kOnlyOutOfProcess;
+    result = Connect(arguments.url, outOfProcess ? CLSCTX_LOCAL_SERVER : CLSCTX_INPROC_SERVER, &kelvane);
     if (result == kExitDone) {
       switch (arguments.action) {
         case Action::Types: result = Types(kelvane.Get(), arguments); break;

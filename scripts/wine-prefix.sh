@@ -1,4 +1,5 @@
 # Sourced by the project's scripts: the one way they set up Wine.
+# shellcheck shell=bash
 #
 # Every prefix under a build tree is a copy of that tree's one template,
 # BUILD/wine-template: made once by wineboot, with the debug information of

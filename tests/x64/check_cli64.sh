@@ -26,7 +26,8 @@ while read -r -a args; do
       timeout 60 wine "$exe" "${args[@]}" >"$work/out$side" 2>"$work/err$side" </dev/null || status=$?
     echo "$status" >"$work/status$side"
   done
-  x64_end_surrogates
+  # The next command meets a new surrogate, with the environment it passes.
+  x64_surrogate_ended || { echo "FAIL: kelvane ${args[*]}: the surrogate outlived its client"; failures=$((failures + 1)); }
   ran=$((ran + 1))
   for part in status out err; do
     if ! cmp -s "$work/${part}32" "$work/${part}64"; then

@@ -28,18 +28,18 @@ for program in count_types async_types; do
     fail "$program.exe is not a 64-bit program"
 done
 
-# What a 64-bit client's machine has registered, all from the SDK.
-for dll in bin/kelvane.dll bin/tavsim.dll bin/kelvaneps.dll bin/x64/kelvaneps.dll; do
-  x64_regsvr "$sdk/$dll" || fail "regsvr32 $dll"
-done
-x64_surrogate add
+# What a 64-bit client's machine has registered, all from the SDK, as the
+# guide says: both proxies, and the class hosted by the surrogate.
+timeout 120 bash "$src/scripts/register.sh" -s "$sdk/bin/kelvane-surrogate.exe" "$work" \
+  "$sdk/bin/kelvane.dll" "$sdk/bin/tavsim.dll" "$sdk/bin/kelvaneps.dll" "$sdk/bin/x64/kelvaneps.dll" \
+  >/dev/null || fail "registering the SDK's DLLs"
 
 # check NAME STATUS STDOUT-FILE PROGRAM ARGS...
 check() {
   local name=$1 want=$2 out=$3 program=$4 status=0
   shift 4
   timeout 60 wine "$work/example-build/$program.exe" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
-  x64_end_surrogates
+  x64_surrogate_ended || fail "$name: the surrogate outlived its client"
   sed -i 's/\r$//' "$work/out" "$work/err"
   [ "$status" = "$want" ] || fail "$name: exit $status, expected $want: $(cat "$work/err")"
   diff "$out" "$work/out" >"$work/diff" || fail "$name: $(cat "$work/diff")"
@@ -54,7 +54,7 @@ grep -qxF "error trace: Couldn't create controller connection:KelvaneImpl[104]; 
 
 status=0
 timeout 90 wine "$KELVANE_BUILD/x64/kelvane_remote64.exe" >"$work/remote" 2>&1 </dev/null || status=$?
-x64_end_surrogates
+x64_surrogate_ended || fail "the surrogate outlived the STA client"
 tr -d '\r' <"$work/remote"
 [ "$status" = 0 ] || fail "the 64-bit STA client exited $status"
 

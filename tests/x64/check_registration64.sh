@@ -38,7 +38,7 @@ iid_kelvane='{261462E6-B2B0-490E-8C23-7A50EF21160D}'
 count64() { timeout 60 wine "$b/bin/x64/kelvane.exe" count /demo/CONFIG/Axes >"$work/out" 2>"$work/err" </dev/null; }
 
 # --- the 32-bit servers, as on any machine; then the registry as it is without the 64-bit side
-for dll in server/kelvane.dll bin/tavsim.dll; do x64_regsvr "$b/$dll" || fail "regsvr32 $dll"; done
+x64_registered kelvane.dll tavsim.dll || fail "registering the 32-bit servers"
 [ -n "$(key 32 "CLSID\\$kelvane_clsid\\InprocServer32")" ] || fail "kelvane.dll is not in the 32-bit view"
 [ -z "$(key 64 "CLSID\\$kelvane_clsid")" ] || fail "kelvane.dll wrote its class into the 64-bit view"
 export_classes "$work/before"
@@ -50,11 +50,10 @@ grep -qxF "Kelvane.Kelvane $kelvane_clsid" "$work/layout" || fail "the ProgID in
 grep -qxF "IID_IKelvane $iid_kelvane" "$work/layout" || fail "IID_IKelvane of the 64-bit library"
 
 # --- both proxies and the surrogate: each where it belongs
-x64_regsvr "$b/bin/kelvaneps.dll" || fail "regsvr32 the 32-bit proxy"
-x64_surrogate add
+x64_registered -s kelvaneps.dll || fail "registering the 32-bit proxy and the surrogate"
 if count64; then fail "a 64-bit client got Kelvane without the 64-bit proxy"; fi
 grep -q 'CoCreateInstance failed: 0x' "$work/err" || fail "without the 64-bit proxy: $(cat "$work/err")"
-x64_regsvr "$b/bin/x64/kelvaneps.dll" || fail "regsvr32 the 64-bit proxy"
+x64_registered x64/kelvaneps.dll || fail "registering the 64-bit proxy"
 for view in 32 64; do
   [ "$(value $view "Interface\\$iid_kelvane\\ProxyStubClsid32" '\(Default\)')" = "$proxy_clsid" ] ||
     fail "no proxy of IKelvane in the $view-bit view"
@@ -65,14 +64,14 @@ done
 [ "$(value 64 "CLSID\\$proxy_clsid\\InprocServer32" '\(Default\)')" = "$(winepath -w "$b/bin/x64/kelvaneps.dll")" ] ||
   fail "the 64-bit view's proxy is not the 64-bit DLL"
 [ -z "$(key 64 "CLSID\\$kelvane_clsid\\InprocServer32")" ] || fail "a 64-bit view InprocServer32 for the 32-bit class"
-key 32 "AppID\\$kelvane_clsid" | grep -qE '^ +DllSurrogate +REG_SZ *$' || fail "no empty DllSurrogate"
+[ "$(value 32 "AppID\\$kelvane_clsid" DllSurrogate)" = "$(winepath -w "$b/bin/kelvane-surrogate.exe")" ] ||
+  fail "the AppID names no surrogate"
 count64 && [ "$(tr -d '\r' <"$work/out")" = 35 ] || fail "the 64-bit client: $(cat "$work/out" "$work/err")"
-x64_end_surrogates
+# (The surrogate stays: the client that had no proxy never released what
+# the surrogate marshaled for it, and COM forgets that only after minutes.)
 
 # --- unregistered again: nothing of either proxy or the surrogate is left, in either view
-x64_surrogate delete
-x64_regsvr /u "$b/bin/x64/kelvaneps.dll" || fail "regsvr32 /u the 64-bit proxy"
-x64_regsvr /u "$b/bin/kelvaneps.dll" || fail "regsvr32 /u the 32-bit proxy"
+x64_registered -u -s x64/kelvaneps.dll kelvaneps.dll || fail "unregistering the proxies and the surrogate"
 export_classes "$work/after"
 for view in 32 64; do
   diff "$work/before.$view" "$work/after.$view" >"$work/left.$view" ||

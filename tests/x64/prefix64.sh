@@ -5,10 +5,12 @@
 #
 # x64_prefix_up WORK: the prefix WORK/wineprefix, new, with its wineserver;
 #   every process of the prefix, the surrogates too, ends with the caller.
-# x64_register: kelvane.dll, tavsim.dll and both proxy/stub DLLs registered,
-#   and the class hosted by the surrogate.
-# x64_end_surrogates: ends the surrogate processes of this prefix, by their
-#   process ids (each 64-bit creation starts one, which never exits by itself).
+# x64_register: kelvane.dll, tavsim.dll and both proxy/stub DLLs registered
+#   (the 64-bit one in the 64-bit view), and the class hosted by the
+#   surrogate, all by the project's registration script.
+# x64_surrogate_ended: waits for the surrogate to end by itself.
+# x64_end_surrogates: ends the surrogate processes of this prefix that are
+#   left, by their process ids.
 # wine_bounded ARGS...: wine ARGS, given up after a minute.
 
 # shellcheck source=../../scripts/wine-prefix.sh
@@ -27,45 +29,49 @@ x64_prefix_up() {
   trap 'x64_end_surrogates; timeout 30 wineserver -k 2>/dev/null || true' EXIT
 }
 
-x64_regsvr() {  # x64_regsvr [/u] DLL: regsvr32 quietly, which picks the DLL's own bitness
-  local options=(/s)
-  [ "$1" = /u ] && { options=(/u /s); shift; }
-  wine_bounded regsvr32 "${options[@]}" "$(winepath -w "$1")"
-}
-
 x64_register() {
-  local dll
-  for dll in "$KELVANE_BUILD/server/kelvane.dll" "$KELVANE_BUILD/bin/tavsim.dll" \
-             "$KELVANE_BUILD/bin/kelvaneps.dll" "$KELVANE_BUILD/bin/x64/kelvaneps.dll"; do
-    x64_regsvr "$dll" || { echo "FAIL: regsvr32 $dll"; return 1; }
-  done
-  x64_surrogate add
+  x64_registered -s kelvane.dll tavsim.dll kelvaneps.dll x64/kelvaneps.dll
 }
 
-# x64_surrogate add|delete: the class hosted by the surrogate. The AppID key
-# is one for both registry views, the class key is not: its AppID value goes
-# into both, or a 64-bit client's creation waits for ever.
-x64_surrogate() {
-  if [ "$1" = add ]; then
-    wine_bounded reg add "HKLM\\Software\\Classes\\AppID\\$kelvane_clsid" /v DllSurrogate /t REG_SZ /d "" /f >/dev/null
-    for view in 32 64; do
-      wine_bounded reg add "HKLM\\Software\\Classes\\CLSID\\$kelvane_clsid" /v AppID /t REG_SZ \
-                   /d "$kelvane_clsid" /f /reg:$view >/dev/null
-    done
-  else
-    wine_bounded reg delete "HKLM\\Software\\Classes\\AppID\\$kelvane_clsid" /f >/dev/null
-    for view in 32 64; do
-      wine_bounded reg delete "HKLM\\Software\\Classes\\CLSID\\$kelvane_clsid" /v AppID /f /reg:$view >/dev/null
-    done
-    # The 64-bit view held nothing else of the class: its key goes too.
-    wine_bounded reg delete "HKLM\\Software\\Classes\\CLSID\\$kelvane_clsid" /f /reg:64 >/dev/null
-  fi
+# x64_registered [-u] [-s] DLL...: the project's registration script on the
+# DLLs of the build's bin/ (kelvane.dll in server/), in this prefix; -s adds
+# (or with -u first removes) the class's hosting by the surrogate.
+x64_registered() {
+  local options=() dll
+  [ "$1" = -u ] && { options+=(-u); shift; }
+  [ "$1" = -s ] && { options+=(-s "$KELVANE_BUILD/bin/kelvane-surrogate.exe"); shift; }
+  local dlls=()
+  for dll in "$@"; do
+    case $dll in
+      kelvane.dll) dlls+=("$KELVANE_BUILD/server/kelvane.dll") ;;
+      *) dlls+=("$KELVANE_BUILD/bin/$dll") ;;
+    esac
+  done
+  timeout 120 bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/register.sh" "${options[@]}" \
+    "$(dirname "$WINEPREFIX")" "${dlls[@]}" >/dev/null
+}
+
+# The surrogate processes of this prefix, by process id.
+x64_surrogates() {
+  local pid
+  for pid in $(pgrep -f 'dllhost\.exe|kelvane-surrogate\.exe' || true); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+  return 0
 }
 
 x64_end_surrogates() {
   local pid
-  for pid in $(pgrep -f 'dllhost\.exe' || true); do
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && kill "$pid" 2>/dev/null
+  for pid in $(x64_surrogates); do kill "$pid" 2>/dev/null || true; done
+}
+
+# x64_surrogate_ended: true once the surrogate has ended by itself, as it
+# does when its last client has gone; false if it still runs after 20 s.
+x64_surrogate_ended() {
+  local tries
+  for tries in $(seq 200); do
+    [ -z "$(x64_surrogates)" ] && return 0
+    sleep 0.1
   done
-  return 0
+  return 1
 }
