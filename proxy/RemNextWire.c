@@ -10,8 +10,21 @@ HRESULT CALLBACK IEnumTypeNames_RemNext_Proxy(IEnumTypeNames* This, ULONG cElems
                                               BSTR* prgElems, ULONG* pcFetched) {
   if (!prgElems) return E_POINTER;
   if (cElems != 1 && !pcFetched) return E_POINTER;
+  /* The wire fills a whole array; the caller's slots past the fetched ones
+   * stay as they were, as in process, so the answer lands in a buffer of
+   * our own first. */
+  BSTR few[16];
+  BSTR* buffer = few;
+  if (cElems > sizeof(few) / sizeof(few[0])) {
+    if (cElems > ((ULONG)-1) / sizeof(BSTR)) return E_OUTOFMEMORY;
+    buffer = (BSTR*)CoTaskMemAlloc(cElems * sizeof(BSTR));
+    if (!buffer) return E_OUTOFMEMORY;
+  }
   ULONG fetched = 0;
-  HRESULT hr = IEnumTypeNames_RemoteRemNext_Proxy(This, cElems, prgElems, &fetched);
+  HRESULT hr = IEnumTypeNames_RemoteRemNext_Proxy(This, cElems, buffer, &fetched);
+  if (fetched > cElems) fetched = 0;
+  for (ULONG i = 0; i < fetched; ++i) prgElems[i] = buffer[i];
+  if (buffer != few) CoTaskMemFree(buffer);
   /* The enumerator writes the count on success and, as 0, when a copy
    * failed; its other failures leave it as the caller had it. */
   if (pcFetched && (SUCCEEDED(hr) || hr == E_OUTOFMEMORY)) *pcFetched = fetched;

@@ -6,6 +6,8 @@
 #   machine.txt  where they came from: cores, CPU model, Wine version
 #   bench.png    time per name against the number of names (gnuplot)
 #   summary.md   the README's tables, made from bench.csv
+#   remote.txt   the three paths to Kelvane: in process, from another
+#                apartment, from another process (kelvane-bench-remote)
 #
 #   bash scripts/bench.sh            # the full run: a few minutes
 #   bash scripts/bench.sh --quick    # small sizes, into the build tree instead
@@ -32,7 +34,8 @@ if ! command -v gnuplot >/dev/null; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends gnuplot-nox >/dev/null
 fi
-bash scripts/build.sh "$build" kelvane-bench
+bash scripts/build.sh "$build" kelvane-bench kelvane-bench-remote kelvaneps kelvane tavsim \
+  kelvane-surrogate
 
 source scripts/wine-prefix.sh
 wine_prefix_up "$build/wineprefix"
@@ -48,6 +51,21 @@ start=$(date +%s)
 # The bench writes its CSV relative to the current folder, which Wine sees too.
 wine "$build/bench/kelvane-bench.exe" "$@" --csv "$results/bench.csv" | tee "$results/bench.txt"
 echo "wall time: $(( $(date +%s) - start )) s" >> "$results/machine.txt"
+
+# The three paths need the DLLs registered, with the hosting out of process.
+bash scripts/register.sh -s "$build/bin/kelvane-surrogate.exe" "$build" "$build/bin/kelvaneps.dll" \
+  "$build/server/kelvane.dll" "$build/bin/tavsim.dll" >/dev/null
+remote_args=()
+$quick && remote_args=(--quick)
+{
+  echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  wine "$build/bench/kelvane-bench-remote.exe" "${remote_args[@]}" | tr -d '\r'
+  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+} | tee "$results/remote.txt"
+bash scripts/register.sh -u -s "$build/bin/kelvane-surrogate.exe" "$build" "$build/server/kelvane.dll" \
+  >/dev/null
+bash scripts/register.sh -u "$build" "$build/bin/kelvaneps.dll" >/dev/null
+bash scripts/register.sh "$build" "$build/server/kelvane.dll" >/dev/null
 
 gnuplot -e "csv='$results/bench.csv'; png='$results/bench.png'" bench/plot.gp
 awk -F, -f bench/summary.awk "$results/bench.csv" > "$results/summary.md"

@@ -3,7 +3,9 @@
 // AppID names it in DllSurrogate is created out of process. One surrogate
 // serves every client (its class object is registered for multiple use), and
 // it ends once its hosted objects and every reference and lock on its class
-// object are gone, or when nobody creates anything soon after its start.
+// object are gone, or when nobody creates anything soon after its start. It
+// also ends when every client that created an object has ended: Wine never
+// releases what a dead client held, so that would be left for ever.
 #include <windows.h>
 #include <objbase.h>
 
@@ -60,7 +62,8 @@ int wmain(int argc, wchar_t** argv) {
   if (FAILED(apartment.Result())) return 1;
   HostedServer server;
   if (FAILED(server.Load(clsid))) return 1;
-  SurrogateFactory factory(server);
+  ClientProcesses clients;
+  SurrogateFactory factory(server, clients);
   Registration registration(clsid, &factory);
   if (FAILED(registration.Register())) return 1;
 
@@ -68,6 +71,12 @@ int wmain(int argc, wchar_t** argv) {
   for (;;) {
     Sleep(kPollMs);
     const bool waiting = factory.Creations() == 0 && GetTickCount64() - started < kFirstCreationMs;
+    if (clients.AllGone()) {
+      // What is left nobody can reach; its code must not be unloaded under
+      // it, so the process ends here.
+      registration.Revoke();
+      ExitProcess(0);
+    }
     if (waiting || !server.Idle()) continue;
     // No object left: stop taking creations (the run time then gives back
     // the references it holds), then look again, since a creation or a

@@ -27,6 +27,7 @@ STDMETHODIMP SurrogateFactory::CreateInstance(IUnknown* outer, REFIID iid, void*
   *ppv = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;  // no outer object across processes
   InterlockedIncrement(&m_creations);
+  m_clients.AddCaller();
   ComPtr<IClassFactory> factory;
   HRESULT hr = m_server.GetClassObject(IID_IClassFactory, factory.ReceiveVoid());
   if (FAILED(hr)) return hr;

@@ -6,11 +6,13 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include "surrogate/ClientProcesses.h"
 #include "surrogate/HostedServer.h"
 
 class SurrogateFactory : public IClassFactory {
  public:
-  explicit SurrogateFactory(const HostedServer& server) : m_server(server) {}
+  SurrogateFactory(const HostedServer& server, ClientProcesses& clients)
+      : m_server(server), m_clients(clients) {}
 
   STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override;
   STDMETHOD_(ULONG, AddRef)() override;
@@ -25,6 +27,7 @@ class SurrogateFactory : public IClassFactory {
 
  private:
   const HostedServer& m_server;
+  ClientProcesses& m_clients;
   volatile LONG m_refs = 1;  // the surrogate's own, for its whole life
   volatile LONG m_locks = 0;
   volatile LONG m_creations = 0;

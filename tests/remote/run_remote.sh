@@ -4,9 +4,9 @@
 # Interface key, kelvaneps.dll writes ProxyStubClsid32 for every remotable
 # interface and takes them all away again. Then, with the three DLLs
 # registered as on a client's machine, the test program, bounded in time.
-#   run_remote.sh PREFIX PROGRAM KELVANEPS_DLL KELVANE_DLL TAVSIM_DLL SURROGATE_EXE CLI_EXE
+#   run_remote.sh PREFIX PROGRAM KELVANEPS_DLL KELVANE_DLL TAVSIM_DLL SURROGATE_EXE CLI_EXE BENCH_EXE
 set -euo pipefail
-prefix=$1 program=$2 proxy=$3 kelvane=$4 tavsim=$5 surrogate=$6 cli=$7
+prefix=$1 program=$2 proxy=$3 kelvane=$4 tavsim=$5 surrogate=$6 cli=$7 bench=$8
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-prefix.sh"
 wine_prefix_up "$prefix"
@@ -73,10 +73,20 @@ echo "registered: AppID and DllSurrogate for hosting out of process"
 status=0
 timeout 120 wine "$program" --gtest_filter=-*Killed* || status=$?
 
+# The bench's three paths, in its quick mode: every path must do its work
+# correctly; no time is asserted.
+timeout 60 wine "$bench" --quick >/dev/null || fail "kelvane-bench-remote --quick failed"
+echo "kelvane-bench-remote --quick: every path did its work"
+
 # The command-line client out of process, its output cut short by head: it
 # must not hang on a surrogate that holds the pipe.
+# head leaves early, so the client's own status says nothing here: the time does.
+set +o pipefail
+started=$SECONDS
 names=$(timeout 30 wine "$cli" types /demo/CONFIG/Axes --out-of-process 2>&1 | head -n 2 | tr -d '\r' |
-        tr '\n' ' ') || fail "kelvane.exe --out-of-process | head hangs"
+        tr '\n' ' ')
+set -o pipefail
+[ $((SECONDS - started)) -lt 20 ] || fail "kelvane.exe --out-of-process | head hangs"
 [ "$names" = "Axis1 Axis2 " ] || fail "kelvane.exe --out-of-process printed '$names'"
 echo "kelvane.exe --out-of-process | head: done"
 

@@ -1,0 +1,217 @@
+// kelvane-bench-remote.exe: what reaching Kelvane across a boundary costs, on
+// its three paths in one run: in process, from another apartment (an STA's
+// object called from the MTA) and from another process (its surrogate). Per
+// path: a bare marshaled call (Unsubscribe, which answers E_NOTIMPL without
+// the controller), a synchronous GetNoOfTypes, and a GetAllTypeNames of
+// 10,000 names drained with RemNext in batches of 256, all through the
+// registered DLLs and the simulator. The goals are ratios of medians:
+//   request across a path <= 1.1 x (that path's bare call + the request in process)
+//   drain across a path   <= 1.5 x (the drain in process + 40 bare calls of that path)
+//   kelvane-bench-remote.exe [--quick]
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/Harness.h"
+#include "bench/common/Names.h"
+#include "com/ComApartment.h"
+#include "com/ComPtr.h"
+#include "com/ScopedBstr.h"
+#include "com/ScopedHandle.h"
+#include "kelvane.h"
+
+namespace {
+
+constexpr size_t kNames = 10000;
+constexpr ULONG kBatch = 256;
+constexpr int kCallsPerRun = 50;  // the bare calls and the counts are timed in runs of these
+
+bool g_fault = false;
+void Fault(const char* what) {
+  std::fprintf(stderr, "kelvane-bench-remote: %s\n", what);
+  g_fault = true;
+}
+
+// The simulator's data for the run: controller "bench", domain "Big" with
+// the bench's 10,000 names, one per line, in a folder of its own.
+bool WriteData(std::wstring* folder) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  *folder = std::wstring(temp) + L"kelvane-bench-remote";
+  CreateDirectoryW(folder->c_str(), nullptr);
+  CreateDirectoryW((*folder + L"\\bench").c_str(), nullptr);
+  bench::NameSet names(kNames);
+  std::string text;
+  for (size_t i = 0; i < names.Size(); ++i) {
+    for (const wchar_t* c = names.Names()[i]; *c; ++c) text += static_cast<char>(*c);
+    text += '\n';
+  }
+  ScopedHandle file(CreateFileW((*folder + L"\\bench\\Big").c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+         written == text.size();
+}
+
+ComPtr<IKelvane> Initialised(ComPtr<IKelvane> kelvane) {
+  ScopedBstr url;
+  url.Assign(L"/bench/CONFIG/Big");
+  if (!kelvane || FAILED(kelvane->Init(url.Get()))) {
+    Fault("Init failed");
+    return ComPtr<IKelvane>();
+  }
+  return kelvane;
+}
+
+// An STA thread that makes the object and serves calls into it until the
+// run ends.
+class StaOwner {
+ public:
+  StaOwner() : m_ready(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+               m_quit(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    m_thread.Reset(CreateThread(nullptr, 0, &Main, this, 0, nullptr));
+    WaitForSingleObject(m_ready.Get(), 30000);
+  }
+  ~StaOwner() {
+    SetEvent(m_quit.Get());
+    WaitForSingleObject(m_thread.Get(), 30000);
+  }
+  ComPtr<IKelvane> Take() {
+    ComPtr<IKelvane> kelvane;
+    if (m_stream) CoGetInterfaceAndReleaseStream(m_stream.Detach(), IID_IKelvane, kelvane.ReceiveVoid());
+    return kelvane;
+  }
+
+ private:
+  static DWORD WINAPI Main(void* p) {
+    StaOwner* self = static_cast<StaOwner*>(p);
+    ComApartment sta(COINIT_APARTMENTTHREADED);
+    {
+      ComPtr<IKelvane> kelvane;
+      CoCreateInstance(CLSID_Kelvane, nullptr, CLSCTX_INPROC_SERVER, IID_IKelvane, kelvane.ReceiveVoid());
+      if (kelvane) CoMarshalInterThreadInterfaceInStream(IID_IKelvane, kelvane.Get(), self->m_stream.Receive());
+      SetEvent(self->m_ready.Get());
+      DWORD index = 0;
+      HANDLE quit = self->m_quit.Get();
+      CoWaitForMultipleHandles(0, INFINITE, 1, &quit, &index);
+    }
+    return 0;
+  }
+
+  ScopedHandle m_ready, m_quit, m_thread;
+  ComPtr<IStream> m_stream;
+};
+
+struct Path {
+  const char* name;
+  ComPtr<IKelvane> kelvane;
+  ComPtr<ITavSubscribe> subscribe;
+};
+
+bench::Side Bare(Path& path) {
+  return {nullptr, [&path] {
+            for (int i = 0; i < kCallsPerRun; ++i) {
+              if (path.subscribe->Unsubscribe(nullptr, 0) != E_NOTIMPL) Fault("Unsubscribe");
+            }
+          },
+          nullptr};
+}
+
+bench::Side Count(Path& path) {
+  return {nullptr, [&path] {
+            for (int i = 0; i < kCallsPerRun; ++i) {
+              long count = 0;
+              if (path.kelvane->GetNoOfTypes(nullptr, &count) != S_OK || count != kNames) Fault("count");
+            }
+          },
+          nullptr};
+}
+
+bench::Side Drain(Path& path) {
+  return {nullptr, [&path] {
+            TavRetrievalParams retrieval = {};
+            retrieval.noOfElts = -2;
+            ComPtr<IEnumTypeNames> names;
+            if (path.kelvane->GetAllTypeNames(nullptr, &retrieval, names.Receive()) != S_OK) {
+              Fault("GetAllTypeNames");
+              return;
+            }
+            size_t total = 0;
+            BSTR batch[kBatch];
+            for (;;) {
+              ULONG fetched = 0;
+              const HRESULT hr = names->RemNext(kBatch, batch, &fetched);
+              for (ULONG i = 0; i < fetched; ++i) ScopedBstr owned(batch[i]);
+              total += fetched;
+              if (hr != S_OK) break;
+            }
+            if (total != kNames) Fault("the drain lost names");
+          },
+          nullptr};
+}
+
+void Print(const char* what, const std::vector<bench::Stats>& stats, const std::vector<Path>& paths,
+           double perRun) {
+  for (size_t i = 0; i < stats.size(); ++i) {
+    std::printf("%-14s %-18s %12.2f us  (spread %.2f, %zu runs)\n", what, paths[i].name,
+                stats[i].median / perRun / 1000.0, stats[i].Spread(), stats[i].repetitions);
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const bool quick = argc > 1 && std::wcscmp(argv[1], L"--quick") == 0;
+  const bench::Plan plan = quick ? bench::Plan{1, 3} : bench::Plan{3, 21};
+  std::wstring data;
+  if (!WriteData(&data)) {
+    Fault("cannot write the simulator's data");
+    return 1;
+  }
+  // Read whenever a controller opens, here and in the surrogate, which
+  // inherits this environment.
+  SetEnvironmentVariableW(L"TAVSIM_DATA", data.c_str());
+  ComApartment mta(COINIT_MULTITHREADED);
+  StaOwner sta;
+  std::vector<Path> paths(3);
+  paths[0].name = "in process";
+  paths[1].name = "other apartment";
+  paths[2].name = "other process";
+  ComPtr<IKelvane> made;
+  CoCreateInstance(CLSID_Kelvane, nullptr, CLSCTX_INPROC_SERVER, IID_IKelvane, made.ReceiveVoid());
+  paths[0].kelvane = Initialised(made);
+  paths[1].kelvane = Initialised(sta.Take());
+  made.Reset();
+  CoCreateInstance(CLSID_Kelvane, nullptr, CLSCTX_LOCAL_SERVER, IID_IKelvane, made.ReceiveVoid());
+  paths[2].kelvane = Initialised(made);
+  for (Path& path : paths) {
+    if (!path.kelvane || FAILED(path.kelvane.As(IID_ITavSubscribe, &path.subscribe))) {
+      Fault("a path could not be set up");
+      return 1;
+    }
+  }
+
+  const std::vector<bench::Stats> bare = bench::MeasureSideBySide({Bare(paths[0]), Bare(paths[1]), Bare(paths[2])}, plan);
+  const std::vector<bench::Stats> count = bench::MeasureSideBySide({Count(paths[0]), Count(paths[1]), Count(paths[2])}, plan);
+  const std::vector<bench::Stats> drain = bench::MeasureSideBySide({Drain(paths[0]), Drain(paths[1]), Drain(paths[2])}, plan);
+
+  std::printf("Kelvane on its three paths (median per call; the drain per GetAllTypeNames of %zu names)\n",
+              kNames);
+  Print("bare call", bare, paths, kCallsPerRun);
+  Print("GetNoOfTypes", count, paths, kCallsPerRun);
+  Print("drain", drain, paths, 1);
+  const double calls = (kNames + kBatch - 1) / kBatch;  // 40 RemNext calls
+  std::printf("\nratio against the goal's budget (goal: request <= 1.10, drain <= 1.50)\n");
+  for (size_t i = 1; i < paths.size(); ++i) {
+    const double bareCall = bare[i].median / kCallsPerRun;
+    const double request = (count[i].median / kCallsPerRun) / (bareCall + count[0].median / kCallsPerRun);
+    const double drained = drain[i].median / (drain[0].median + calls * bareCall);
+    std::printf("%-18s GetNoOfTypes %.2f%s   drain %.2f%s\n", paths[i].name, request,
+                request > 1.1 ? " (missed)" : "", drained, drained > 1.5 ? " (missed)" : "");
+  }
+  return g_fault ? 1 : 0;
+}

@@ -1,0 +1,101 @@
+// Which form of an asynchronous request's callback the worker keeps, by the
+// caller's apartment: an MTA caller's callback and an agile one are called
+// directly on the worker's thread; an STA caller's apartment-bound callback
+// needs marshaling, and without a proxy/stub for ITavCallback (none is
+// registered in this prefix) the request is refused, never called from the
+// wrong thread.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <objbase.h>
+
+#include <functional>
+
+#include "com/ComApartment.h"
+#include "com/ScopedHandle.h"
+#include "simulator/WorkQueue.h"
+#include "tests/simulator/RecordingCallback.h"
+#include "tests/simulator/SimFixture.h"
+
+namespace {
+
+// A RecordingCallback that aggregates the free-threaded marshaler: agile.
+class AgileCallback : public RecordingCallback {
+ public:
+  AgileCallback() { CoCreateFreeThreadedMarshaler(this, &marshaler_); }
+  ~AgileCallback() {
+    if (marshaler_) marshaler_->Release();
+  }
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+    if (ppv && marshaler_ && InlineIsEqualGUID(iid, IID_IMarshal)) return marshaler_->QueryInterface(iid, ppv);
+    return RecordingCallback::QueryInterface(iid, ppv);
+  }
+
+ private:
+  IUnknown* marshaler_ = nullptr;
+};
+
+class AsyncApartments : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    WriteData(L"plant\\Axes", "A\nB\n");
+  }
+  // Runs `work` on a new thread in the given apartment, and waits.
+  static void InApartment(DWORD model, std::function<void()> work) {
+    struct Start {
+      DWORD model;
+      std::function<void()> work;
+      static DWORD WINAPI Main(void* p) {
+        Start* s = static_cast<Start*>(p);
+        ComApartment apartment(s->model);
+        EXPECT_EQ(S_OK, apartment.Result());
+        s->work();
+        return 0;
+      }
+    } start{model, std::move(work)};
+    ScopedHandle thread(CreateThread(nullptr, 0, &Start::Main, &start, 0, nullptr));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.Get(), 15000));
+  }
+  void PostFrom(DWORD model, RecordingCallback* callback, HRESULT expected, DWORD* caller) {
+    InApartment(model, [&] {
+      *caller = GetCurrentThreadId();
+      ComPtr<ITavCommandService> service = Service(L"plant");
+      TavInParams rip = callback->Request(5);
+      SendResult sent = Send(service.Get(), L"Get", L"/plant/CONFIG/Axes", L"NumChilds", L"", &rip);
+      EXPECT_EQ(expected, sent.hr) << Hex(sent.hr);
+      if (FAILED(expected)) {
+        EXPECT_NE(std::wstring::npos, sent.errorText.find(L"cannot keep the request's callback"))
+            << std::string(sent.errorText.begin(), sent.errorText.end());
+      }
+    });  // the service's last Release delivers what is queued
+  }
+};
+
+TEST_F(AsyncApartments, AnMtaCallersCallbackIsCalledDirectlyByTheWorker) {
+  RecordingCallback callback;
+  DWORD caller = 0;
+  PostFrom(COINIT_MULTITHREADED, &callback, S_OK, &caller);
+  ASSERT_EQ(1u, callback.Deliveries().size());
+  EXPECT_NE(caller, callback.Deliveries()[0].thread);
+  EXPECT_EQ(L"2", callback.Deliveries()[0].text);
+}
+
+TEST_F(AsyncApartments, AnStaCallersAgileCallbackIsCalledDirectlyByTheWorker) {
+  AgileCallback callback;
+  DWORD caller = 0;
+  PostFrom(COINIT_APARTMENTTHREADED, &callback, S_OK, &caller);
+  ASSERT_EQ(1u, callback.Deliveries().size());
+  EXPECT_NE(caller, callback.Deliveries()[0].thread);
+  EXPECT_EQ(L"2", callback.Deliveries()[0].text);
+  EXPECT_EQ(1, callback.Refs()) << "the global interface table gave its reference back";
+}
+
+TEST_F(AsyncApartments, AnStaCallersBoundCallbackWithoutAProxyIsRefused) {
+  RecordingCallback callback;
+  DWORD caller = 0;
+  PostFrom(COINIT_APARTMENTTHREADED, &callback, E_NOINTERFACE, &caller);
+  EXPECT_TRUE(callback.Deliveries().empty());
+  EXPECT_EQ(1, callback.Refs());
+}
+
+}  // namespace
