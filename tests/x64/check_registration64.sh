@@ -52,7 +52,8 @@ grep -qxF "IID_IKelvane $iid_kelvane" "$work/layout" || fail "IID_IKelvane of th
 # --- both proxies and the surrogate: each where it belongs
 x64_registered -s kelvaneps.dll || fail "registering the 32-bit proxy and the surrogate"
 if count64; then fail "a 64-bit client got Kelvane without the 64-bit proxy"; fi
-grep -q 'CoCreateInstance failed: 0x' "$work/err" || fail "without the 64-bit proxy: $(cat "$work/err")"
+grep -q 'CoCreateInstance failed: 0x80040154 REGDB_E_CLASSNOTREG' "$work/err" ||
+  fail "without the 64-bit proxy: $(cat "$work/err")"
 x64_registered x64/kelvaneps.dll || fail "registering the 64-bit proxy"
 for view in 32 64; do
   [ "$(value $view "Interface\\$iid_kelvane\\ProxyStubClsid32" '\(Default\)')" = "$proxy_clsid" ] ||
