@@ -43,7 +43,7 @@ STDMETHODIMP SurrogateFactory::LockServer(BOOL lock) {
   return S_OK;
 }
 
-bool SurrogateFactory::Unused() const {
-  return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_refs), 0, 0) == 1 &&
-         InterlockedCompareExchange(const_cast<volatile LONG*>(&m_locks), 0, 0) <= 0;
+bool SurrogateFactory::Unused() {
+  return InterlockedCompareExchange(&m_refs, 0, 0) == 1 &&
+         InterlockedCompareExchange(&m_locks, 0, 0) <= 0;
 }

@@ -21,9 +21,9 @@ class SurrogateFactory : public IClassFactory {
   STDMETHOD(LockServer)(BOOL lock) override;
 
   // Nothing but the surrogate's own reference, and no lock.
-  bool Unused() const;
+  bool Unused();
   // Creations so far.
-  LONG Creations() const { return m_creations; }
+  LONG Creations() { return InterlockedCompareExchange(&m_creations, 0, 0); }
 
  private:
   const HostedServer& m_server;

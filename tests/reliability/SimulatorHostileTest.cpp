@@ -95,9 +95,17 @@ class LoadedSimulator {
   bool ready_ = false;
 };
 
-// A client's callback that may be called on the simulator's worker thread.
+// A client's callback that may be called on the simulator's worker thread:
+// it says so by aggregating the free-threaded marshaler, so that the
+// simulator calls it directly also when the client is an STA.
 class ThreadSafeCallback : public StackCallback {
  public:
+  ThreadSafeCallback() { CoCreateFreeThreadedMarshaler(this, marshaler_.Receive()); }
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+    if (ppv && marshaler_ && InlineIsEqualGUID(iid, IID_IMarshal)) return marshaler_->QueryInterface(iid, ppv);
+    return StackCallback::QueryInterface(iid, ppv);
+  }
+
   struct Delivery {
     HRESULT status;
     unsigned long userDef;
@@ -127,6 +135,7 @@ class ThreadSafeCallback : public StackCallback {
  private:
   std::mutex mutex_;
   std::vector<Delivery> deliveries_;
+  ComPtr<IUnknown> marshaler_;
 };
 
 class SimulatorHostileTest : public testing::Test {

@@ -76,6 +76,25 @@ TEST_F(SurrogateTest, SyncAndAsyncRequestsWorkFromAnotherProcess) {
   EXPECT_EQ(30, asyncRetrieval.noOfElts);
 }
 
+// A client in a single-threaded apartment, as a GUI's would be: the answer
+// crosses back from the surrogate's worker to the client's own thread while
+// it pumps.
+TEST_F(SurrogateTest, AnStaClientsCallbackIsAnsweredOnItsThread) {
+  RunInApartment(COINIT_APARTMENTTHREADED, [] {
+    ComPtr<IKelvane> kelvane = Remote(L"/demo/CONFIG/Axes");
+    ASSERT_TRUE(kelvane);
+    ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
+    TavInParams rip = AsyncTo(callback.Get(), 21);
+    long count = -5;
+    ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
+    EXPECT_EQ(-5, count);
+    ASSERT_TRUE(callback->WaitPumping(kWaitMs));
+    EXPECT_EQ(GetCurrentThreadId(), callback->thread());
+    EXPECT_EQ(L"35", callback->data());
+    EXPECT_EQ(21u, callback->userDef());
+  });
+}
+
 TEST_F(SurrogateTest, OneSurrogateServesEveryClient) {
   ComPtr<IKelvane> first = Remote(L"/demo/CONFIG/Axes");
   ComPtr<IKelvane> second = Remote(L"/demo/CONFIG/Programs");

@@ -70,13 +70,36 @@ register -s "$surrogate"
   fail "no DllSurrogate naming the surrogate"
 echo "registered: AppID and DllSurrogate for hosting out of process"
 
+# The surrogates of this prefix (the program's path names the build).
+surrogates() {
+  local pid
+  for pid in $(pgrep -f "kelvane-surrogate.exe /PROCESSID" || true); do
+    if tr '\0' '\n' </proc/"$pid"/environ 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      echo "$pid"
+    fi
+  done
+}
+# A surrogate serves with the environment of the client that started it: the
+# next step must not meet the last one's.
+wait_no_surrogate() {
+  local tries=100
+  while [ $tries -gt 0 ]; do
+    [ -z "$(surrogates)" ] && return 0
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  fail "a surrogate outlived its clients: $(surrogates | xargs)"
+}
+
 status=0
 timeout 120 wine "$program" --gtest_filter=-*Killed* || status=$?
+wait_no_surrogate
 
 # The bench's three paths, in its quick mode: every path must do its work
 # correctly; no time is asserted.
 timeout 60 wine "$bench" --quick >/dev/null || fail "kelvane-bench-remote --quick failed"
 echo "kelvane-bench-remote --quick: every path did its work"
+wait_no_surrogate
 
 # The command-line client out of process, its output cut short by head: it
 # must not hang on a surrogate that holds the pipe.
@@ -97,12 +120,7 @@ if timeout 30 wine reg query "HKCR\\AppID\\$clsid" >/dev/null 2>&1; then fail "A
 echo "unregistered: the hosting out of process removed"
 
 # Nothing the tests started may outlive them.
-for pid in $(pgrep -f "kelvane-surrogate.exe /PROCESSID" || true); do
-  if [ "$(tr -d '\0' </proc/"$pid"/environ 2>/dev/null | grep -c "WINEPREFIX=$WINEPREFIX")" -gt 0 ]; then
-    kill -9 "$pid"
-    fail "a surrogate was left running"
-  fi
-done
+wait_no_surrogate
 
 # Last, on its own: a surrogate killed during a call, after which Wine's
 # services keep its stale class registration until the prefix stops.
