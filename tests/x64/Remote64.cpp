@@ -35,7 +35,10 @@ void Check(bool passed, const char* name, const char* what) {
 // Apartment-threaded: only ever called on the thread that made it.
 class StaCallback final : public ITavCallback {
  public:
-  StaCallback() : m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_home(GetCurrentThreadId()) {}
+  StaCallback()
+      : m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        m_never(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        m_home(GetCurrentThreadId()) {}
 
   STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
     if (!ppv) return E_POINTER;
@@ -70,9 +73,8 @@ class StaCallback final : public ITavCallback {
   // Waits until every reference but this scope's is given back: the
   // surrogate's releases arrive as calls into this apartment too.
   bool WaitForOwnReferenceOnly() {
-    HANDLE never = m_done.Get();  // already set: each wait just dispatches for a moment
+    HANDLE never = m_never.Get();  // each wait only dispatches for a moment
     for (DWORD waited = 0; m_refs != 1 && waited < kPatienceMs; waited += 50) {
-      ResetEvent(never);
       DWORD index = 0;
       CoWaitForMultipleHandles(0, 50, 1, &never, &index);
     }
@@ -97,6 +99,7 @@ class StaCallback final : public ITavCallback {
 
  private:
   ScopedHandle m_done;
+  ScopedHandle m_never;
   DWORD m_home;
 };
 
