@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What a 64-bit client needs registered, in a 64-bit prefix: the 32-bit DLLs
-# land in the 32-bit registry view, the 64-bit proxy/stub DLL in the 64-bit
+# land in the 32-bit registry view (the type library, whose key both views
+# share, as win32), the 64-bit proxy/stub DLL in the 64-bit
 # view, the class's AppID in both; without the 64-bit proxy a 64-bit client
 # gets a plain failure; and unregistering both proxies and the surrogate
 # entries leaves the registry as it was before, in both views.
@@ -41,6 +42,11 @@ count64() { timeout 60 wine "$b/bin/x64/kelvane.exe" count /demo/CONFIG/Axes >"$
 x64_registered kelvane.dll tavsim.dll || fail "registering the 32-bit servers"
 [ -n "$(key 32 "CLSID\\$kelvane_clsid\\InprocServer32")" ] || fail "kelvane.dll is not in the 32-bit view"
 [ -z "$(key 64 "CLSID\\$kelvane_clsid")" ] || fail "kelvane.dll wrote its class into the 64-bit view"
+# The type library's key is one for both views: a 64-bit client reads the same win32 entry.
+for view in 32 64; do
+  [ "$(value $view 'TypeLib\{38B4A095-BEB1-471A-93DC-0B0B2964C3ED}\1.0\409\win32' '\(Default\)')" = \
+    "$(winepath -w "$b/server/kelvane.dll")" ] || fail "the type library is not registered as win32 in the $view-bit view"
+done
 export_classes "$work/before"
 
 # --- the 64-bit client finds the ProgID, and the identifiers of its GUID library are the registered ones
