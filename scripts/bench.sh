@@ -8,6 +8,8 @@
 #   summary.md   the README's tables, made from bench.csv
 #   remote.txt   the three paths to Kelvane: in process, from another
 #                apartment, from another process (kelvane-bench-remote)
+#   remote64.txt the same from a 64-bit client, whose one path is the
+#                surrogate (bin/x64/kelvane-bench-remote)
 #
 #   bash scripts/bench.sh            # the full run: a few minutes
 #   bash scripts/bench.sh --quick    # small sizes, into the build tree instead
@@ -61,10 +63,13 @@ $quick && remote_args=(--quick)
 {
   echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
   wine "$build/bench/kelvane-bench-remote.exe" "${remote_args[@]}" | tr -d '\r'
-  echo
-  wine "$build/bin/x64/kelvane-bench-remote.exe" "${remote_args[@]}" | tr -d '\r'
   echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 } | tee "$results/remote.txt"
+{
+  echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  wine "$build/bin/x64/kelvane-bench-remote.exe" "${remote_args[@]}" | tr -d '\r'
+  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+} | tee "$results/remote64.txt"
 bash scripts/register.sh -u -s "$build/bin/kelvane-surrogate.exe" "$build" "$build/server/kelvane.dll" \
   >/dev/null
 bash scripts/register.sh -u "$build" "$build/bin/kelvaneps.dll" "$build/bin/x64/kelvaneps.dll" >/dev/null
