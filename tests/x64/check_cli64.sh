@@ -22,7 +22,7 @@ while read -r -a args; do
     exe=$KELVANE_BUILD/bin/kelvane.exe
     [ $side = 64 ] && exe=$KELVANE_BUILD/bin/x64/kelvane.exe
     status=0
-    TAVSIM_STORAGE=$(winepath -w "$work/storage$side") \
+    TAVSIM_STORAGE=$(timeout 30 winepath -w "$work/storage$side") \
       timeout 60 wine "$exe" "${args[@]}" >"$work/out$side" 2>"$work/err$side" </dev/null || status=$?
     echo "$status" >"$work/status$side"
   done

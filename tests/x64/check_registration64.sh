@@ -29,7 +29,7 @@ export_classes() {
   for view in 32 64; do
     : >"$1.$view"
     for tree in CLSID Interface AppID; do
-      wine_bounded reg export "HKLM\\Software\\Classes\\$tree" "$(winepath -w "$work/export")" /y /reg:$view >/dev/null
+      wine_bounded reg export "HKLM\\Software\\Classes\\$tree" "$(timeout 30 winepath -w "$work/export")" /y /reg:$view >/dev/null
       iconv -f UTF-16LE -t UTF-8 "$work/export" | tr -d '\r' >>"$1.$view"
     done
   done
@@ -45,7 +45,7 @@ x64_registered kelvane.dll tavsim.dll || fail "registering the 32-bit servers"
 # The type library's key is one for both views: a 64-bit client reads the same win32 entry.
 for view in 32 64; do
   [ "$(value $view 'TypeLib\{38B4A095-BEB1-471A-93DC-0B0B2964C3ED}\1.0\409\win32' '\(Default\)')" = \
-    "$(winepath -w "$b/server/kelvane.dll")" ] || fail "the type library is not registered as win32 in the $view-bit view"
+    "$(timeout 30 winepath -w "$b/server/kelvane.dll")" ] || fail "the type library is not registered as win32 in the $view-bit view"
 done
 export_classes "$work/before"
 
@@ -66,12 +66,12 @@ for view in 32 64; do
     fail "no proxy of IKelvane in the $view-bit view"
   [ "$(value $view "CLSID\\$kelvane_clsid" AppID)" = "$kelvane_clsid" ] || fail "no AppID in the $view-bit view"
 done
-[ "$(value 32 "CLSID\\$proxy_clsid\\InprocServer32" '\(Default\)')" = "$(winepath -w "$b/bin/kelvaneps.dll")" ] ||
+[ "$(value 32 "CLSID\\$proxy_clsid\\InprocServer32" '\(Default\)')" = "$(timeout 30 winepath -w "$b/bin/kelvaneps.dll")" ] ||
   fail "the 32-bit view's proxy is not the 32-bit DLL"
-[ "$(value 64 "CLSID\\$proxy_clsid\\InprocServer32" '\(Default\)')" = "$(winepath -w "$b/bin/x64/kelvaneps.dll")" ] ||
+[ "$(value 64 "CLSID\\$proxy_clsid\\InprocServer32" '\(Default\)')" = "$(timeout 30 winepath -w "$b/bin/x64/kelvaneps.dll")" ] ||
   fail "the 64-bit view's proxy is not the 64-bit DLL"
 [ -z "$(key 64 "CLSID\\$kelvane_clsid\\InprocServer32")" ] || fail "a 64-bit view InprocServer32 for the 32-bit class"
-[ "$(value 32 "AppID\\$kelvane_clsid" DllSurrogate)" = "$(winepath -w "$b/bin/kelvane-surrogate.exe")" ] ||
+[ "$(value 32 "AppID\\$kelvane_clsid" DllSurrogate)" = "$(timeout 30 winepath -w "$b/bin/kelvane-surrogate.exe")" ] ||
   fail "the AppID names no surrogate"
 count64 && [ "$(tr -d '\r' <"$work/out")" = 35 ] || fail "the 64-bit client: $(cat "$work/out" "$work/err")"
 # (The surrogate stays: the client that had no proxy never released what
