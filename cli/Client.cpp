@@ -13,6 +13,14 @@
 
 namespace {
 
+// A 64-bit process cannot load the 32-bit DLL: it always reaches Kelvane in
+// the surrogate's process, through the proxy/stub DLL.
+#ifdef _WIN64
+constexpr bool kOnlyOutOfProcess = true;
+#else
+constexpr bool kOnlyOutOfProcess = false;
+#endif
+
 // The value the client puts in userDef, to see its own answer come back.
 constexpr unsigned long kUserDef = 0x4B4C5631;
 
@@ -259,8 +267,8 @@ int RunRequest(const Arguments& arguments) {
   int result;
   {
     ComPtr<IKelvane> kelvane;
-    result = Connect(arguments.url,
-                     arguments.outOfProcess ? CLSCTX_LOCAL_SERVER : CLSCTX_INPROC_SERVER, &kelvane);
+    const bool outOfProcess = arguments.outOfProcess || kOnlyOutOfProcess;
+    result = Connect(arguments.url, outOfProcess ? CLSCTX_LOCAL_SERVER : CLSCTX_INPROC_SERVER, &kelvane);
     if (result == kExitDone) {
       switch (arguments.action) {
         case Action::Types: result = Types(kelvane.Get(), arguments); break;

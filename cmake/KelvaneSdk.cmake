@@ -20,7 +20,8 @@ install(EXPORT KelvaneTargets NAMESPACE Kelvane:: DESTINATION lib/cmake/Kelvane)
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/KelvaneConfig.cmake.in
     ${CMAKE_BINARY_DIR}/KelvaneConfig.cmake INSTALL_DESTINATION lib/cmake/Kelvane)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/KelvaneConfigVersion.cmake
-    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion
+    ARCH_INDEPENDENT)  # the package holds both sides; the config picks one
 install(FILES ${CMAKE_BINARY_DIR}/KelvaneConfig.cmake ${CMAKE_BINARY_DIR}/KelvaneConfigVersion.cmake
         DESTINATION lib/cmake/Kelvane)
 

@@ -149,7 +149,9 @@ inline HRESULT OpenDomain(const wchar_t* url, Ptr<IKelvane>* kelvane) {
     ReportFailure("CLSIDFromProgID(\"Kelvane.Kelvane\")", hr, nullptr);
     return hr;
   }
-  hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IKelvane,
+  // In process when this program is 32-bit, like the DLL; in the
+  // surrogate's process when it is 64-bit.
+  hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IKelvane,
                         kelvane->ReceiveVoid());
   if (FAILED(hr)) {
     ReportFailure("CoCreateInstance", hr, nullptr);

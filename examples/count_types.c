@@ -50,7 +50,9 @@ static int count_types(const wchar_t* url_text) {
             (unsigned long)hr);
     return 1;
   }
-  hr = CoCreateInstance(&clsid, NULL, CLSCTX_INPROC_SERVER, &IID_IKelvane, (void**)&kelvane);
+  /* In process for a 32-bit program, in the surrogate for a 64-bit one. */
+  hr = CoCreateInstance(&clsid, NULL, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, &IID_IKelvane,
+                        (void**)&kelvane);
   if (FAILED(hr)) {
     report_failure("CoCreateInstance", hr, NULL);
     return 1;

@@ -8,6 +8,8 @@
 #   summary.md   the README's tables, made from bench.csv
 #   remote.txt   the three paths to Kelvane: in process, from another
 #                apartment, from another process (kelvane-bench-remote)
+#   remote64.txt the same from a 64-bit client, whose one path is the
+#                surrogate (bin/x64/kelvane-bench-remote)
 #
 #   bash scripts/bench.sh            # the full run: a few minutes
 #   bash scripts/bench.sh --quick    # small sizes, into the build tree instead
@@ -113,7 +115,7 @@ if ! command -v gnuplot >/dev/null; then
   apt-get install -y -qq --no-install-recommends gnuplot-nox >/dev/null
 fi
 bash scripts/build.sh "$build" kelvane-bench kelvane-bench-remote kelvaneps kelvane tavsim \
-  kelvane-surrogate
+  kelvane-surrogate kelvane_x64
 
 source scripts/wine-prefix.sh
 wine_prefix_up "$build/wineprefix"
@@ -131,8 +133,9 @@ wine "$build/bench/kelvane-bench.exe" "$@" --csv "$results/bench.csv" | tee "$re
 echo "wall time: $(( $(date +%s) - start )) s" >> "$results/machine.txt"
 
 # The three paths need the DLLs registered, with the hosting out of process.
+# The 64-bit client's path needs the 64-bit proxy/stub DLL too.
 bash scripts/register.sh -s "$build/bin/kelvane-surrogate.exe" "$build" "$build/bin/kelvaneps.dll" \
-  "$build/server/kelvane.dll" "$build/bin/tavsim.dll" >/dev/null
+  "$build/bin/x64/kelvaneps.dll" "$build/server/kelvane.dll" "$build/bin/tavsim.dll" >/dev/null
 remote_args=()
 $quick && remote_args=(--quick)
 {
@@ -140,9 +143,14 @@ $quick && remote_args=(--quick)
   wine "$build/bench/kelvane-bench-remote.exe" "${remote_args[@]}" | tr -d '\r'
   echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 } | tee "$results/remote.txt"
+{
+  echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  wine "$build/bin/x64/kelvane-bench-remote.exe" "${remote_args[@]}" | tr -d '\r'
+  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+} | tee "$results/remote64.txt"
 bash scripts/register.sh -u -s "$build/bin/kelvane-surrogate.exe" "$build" "$build/server/kelvane.dll" \
   >/dev/null
-bash scripts/register.sh -u "$build" "$build/bin/kelvaneps.dll" >/dev/null
+bash scripts/register.sh -u "$build" "$build/bin/kelvaneps.dll" "$build/bin/x64/kelvaneps.dll" >/dev/null
 bash scripts/register.sh "$build" "$build/server/kelvane.dll" >/dev/null
 
 gnuplot -e "csv='$results/bench.csv'; png='$results/bench.png'" bench/plot.gp

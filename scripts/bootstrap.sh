@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine (as root) for building and testing Kelvane:
-# the i386 architecture, the MinGW-w64 cross compilers, Wine and GoogleTest's
-# sources, Graphviz for the documentation's pictures, wixl for the MSI package,
-# then the project's own Wine prefix under the build tree.
+# the i386 architecture, the 32-bit and 64-bit MinGW-w64 cross compilers,
+# 32-bit and 64-bit Wine (a prefix then holds both sides), GoogleTest's
+# sources, Graphviz for the documentation's pictures, wixl for the MSI
+# package, then the build tree's Wine prefix template and the project's own
+# prefix, a copy of it.
 # Idempotent: a machine that has everything returns in about a second.
 set -euo pipefail
 
 build_dir=${1:-build}
 packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          mingw-w64-tools mingw-w64-i686-dev wine wine32:i386 libwine-dev googletest cmake graphviz wixl)
+          mingw-w64-tools mingw-w64-i686-dev
+          g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+          mingw-w64-x86-64-dev
+          wine wine32:i386 wine64 libwine-dev googletest cmake graphviz wixl)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,9 +33,11 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The project's own Wine prefix: tests never touch the user's ~/.wine.
+# The project's own Wine prefix: tests never touch the user's ~/.wine. The
+# tree is configured only after this, so its template is named here.
 source "$(dirname "$0")/wine-prefix.sh"
 mkdir -p "$build_dir"
-prefix=$(cd "$build_dir" && pwd)/wineprefix
-wine_prefix_make "$prefix"
+build_dir=$(cd "$build_dir" && pwd)
+prefix=$build_dir/wineprefix
+KELVANE_WINE_TEMPLATE=$build_dir/wine-template wine_prefix_make "$prefix"
 echo "bootstrap: ready (WINEPREFIX=$prefix)"

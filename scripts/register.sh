@@ -30,18 +30,26 @@ WINEPREFIX=$(cd "$build" && pwd)/wineprefix
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 kelvane_clsid='{E59A57F2-646D-4ED8-9505-24DE78245613}'
+# The AppID key is one for both registry views, the class key is not: the
+# class's AppID value goes into both, so that 64-bit clients find the hosting
+# too (the 64-bit view's class key holds nothing else and goes with it).
 surrogate_keys() {
+  local view
   if [ -n "$unregister" ]; then
     wine reg delete "HKCR\\AppID\\$kelvane_clsid" /f </dev/null >/dev/null 2>&1 || true
-    wine reg delete "HKCR\\CLSID\\$kelvane_clsid" /v AppID /f </dev/null >/dev/null 2>&1 || true
+    wine reg delete "HKCR\\CLSID\\$kelvane_clsid" /v AppID /f /reg:32 </dev/null >/dev/null 2>&1 || true
+    wine reg delete "HKCR\\CLSID\\$kelvane_clsid" /f /reg:64 </dev/null >/dev/null 2>&1 || true
     echo "register: removed the surrogate hosting of $kelvane_clsid"
     return
   fi
   [ -f "$surrogate" ] || { echo "register: no such file: $surrogate" >&2; exit 1; }
   local path
   path=$(winepath -w "$surrogate")
-  if ! wine reg add "HKCR\\CLSID\\$kelvane_clsid" /v AppID /d "$kelvane_clsid" /f </dev/null >/dev/null ||
-     ! wine reg add "HKCR\\AppID\\$kelvane_clsid" /v DllSurrogate /d "$path" /f </dev/null >/dev/null; then
+  for view in 32 64; do
+    wine reg add "HKCR\\CLSID\\$kelvane_clsid" /v AppID /d "$kelvane_clsid" /f /reg:$view </dev/null >/dev/null ||
+      { echo "register: cannot write the surrogate hosting" >&2; exit 1; }
+  done
+  if ! wine reg add "HKCR\\AppID\\$kelvane_clsid" /v DllSurrogate /d "$path" /f </dev/null >/dev/null; then
     echo "register: cannot write the surrogate hosting" >&2
     exit 1
   fi

@@ -1,18 +1,125 @@
 # Sourced by the project's scripts: the one way they set up Wine.
+# shellcheck shell=bash
 #
-# wine_prefix_make PREFIX: makes PREFIX a Wine prefix if it is not one yet.
+# Every prefix under a build tree is a copy of that tree's one template,
+# BUILD/wine-template: made once by wineboot, with the debug information of
+# Wine's program images stripped (Wine loads its own builtin DLLs; the copies
+# in the prefix only mark them). A copy shares the template's program images
+# through hard links and has its own copy of everything else, above all the
+# registry hives, which Wine rewrites in place when a file has several links.
+# So a copy costs a few MB and well under a second, and what one test writes
+# stays in its own prefix. Nothing but wineboot ever writes a program image,
+# and wineboot only updates a prefix made for another Wine: a template older
+# than the installed Wine is made again, and so is every copy of an older
+# template, so no update ever runs in a copy.
+#
+# wine_prefix_make PREFIX: makes PREFIX a Wine prefix if it is not one of the
+#   installed Wine yet; the copy of its build tree's template if PREFIX lies in
+#   one (the nearest folder above it that holds a CMakeCache.txt, or the
+#   template that KELVANE_WINE_TEMPLATE names), else a prefix of its own.
 # wine_prefix_up PREFIX: that, then exports WINEPREFIX and WINEDEBUG, starts one
 #   persistent wineserver for the caller's run (stopped when the caller exits,
 #   unless one was running already) and Wine's background services. Both are
 #   started detached from the caller's output: started by a test program
 #   instead, they would hold its pipes open until the end of the run.
+# wine_template_make TEMPLATE: makes TEMPLATE, the template itself.
+#
+# Every step that could hang (wineboot, a wineserver that waits) is bounded.
+
+wine_prefix_timeout=${KELVANE_WINE_TIMEOUT:-300}
+
+# The stamp that Wine compares to decide that a prefix needs its update.
+wine_prefix_expected_stamp() {
+  local inf
+  for inf in /usr/share/wine/wine.inf /usr/local/share/wine/wine.inf; do
+    [ -f "$inf" ] && { stat -c %Y "$inf"; return; }
+  done
+  echo unknown
+}
+
+# wine_prefix_current DIR: DIR is a whole prefix made for the installed Wine.
+wine_prefix_current() {
+  [ -f "$1/system.reg" ] && [ -f "$1/.update-timestamp" ] || return 1
+  local expected
+  expected=$(wine_prefix_expected_stamp)
+  # Wine writes the stamp with a CR LF.
+  [ "$expected" = unknown ] || [ "$(tr -d '\r\n' <"$1/.update-timestamp")" = "$expected" ]
+}
+
+# wine_prefix_boot DIR: a new prefix in DIR, by wineboot, its server gone.
+wine_prefix_boot() {
+  mkdir -p "$1"
+  WINEPREFIX=$1 WINEDEBUG=-all timeout "$wine_prefix_timeout" wineboot -i </dev/null >/dev/null 2>&1 || true
+  WINEPREFIX=$1 timeout "$wine_prefix_timeout" wineserver -w || true
+}
+
+# Files that stay shared: the program images and read-only data that wineboot
+# installs into the Windows folder and Program Files.
+wine_prefix_shared='.*/drive_c/\(windows\|Program Files[^/]*\)/.*\.\(dll\|exe\|drv\|sys\|ocx\|cpl\|acm\|ax\|vxd\|com\|tlb\|nls\|ds\|msstyles\)'
+
+wine_template_make() {
+  local template=$1
+  mkdir -p "$(dirname "$template")"
+  (
+    flock 9
+    wine_prefix_current "$template" && exit 0
+    rm -rf "$template" "$template.part"
+    wine_prefix_boot "$template.part"
+    wine_prefix_current "$template.part" || { echo "wine-prefix: wineboot made no prefix in $template.part" >&2; exit 1; }
+    # Debug information of the program images, which no test reads: two thirds of the prefix.
+    local arch dir
+    for arch in x86_64:system32 i686:syswow64; do
+      dir=$template.part/drive_c/windows/${arch#*:}
+      [ -d "$dir" ] || continue
+      find "$dir" -type f \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' \) -print0 |
+        xargs -0 -r -n 64 -P "$(nproc)" "${arch%%:*}-w64-mingw32-strip" --strip-debug 2>/dev/null || true
+    done
+    mv -T "$template.part" "$template"
+  ) 9>"$template.lock"
+}
+
+# The build tree's template for PREFIX, or nothing if PREFIX lies in none.
+wine_prefix_template_of() {
+  if [ -n "${KELVANE_WINE_TEMPLATE:-}" ]; then
+    echo "$KELVANE_WINE_TEMPLATE"
+    return
+  fi
+  local dir
+  dir=$(cd "$(dirname "$1")" && pwd)
+  while [ "$dir" != / ]; do
+    [ -f "$dir/CMakeCache.txt" ] && { echo "$dir/wine-template"; return; }
+    dir=$(dirname "$dir")
+  done
+}
+
+# wine_prefix_copy TEMPLATE PREFIX: PREFIX as a new copy of TEMPLATE.
+wine_prefix_copy() {
+  local template=$1 prefix=$2 part=$2.part.$$ file
+  rm -rf "$part"
+  cp -al "$template" "$part"
+  while IFS= read -r -d '' file; do
+    cp -p --remove-destination "$template/${file#"$part"/}" "$file"
+  done < <(find "$part" -type f ! -iregex "$wine_prefix_shared" -print0)
+  # Another caller may have made the same prefix meanwhile: then theirs stays.
+  mv -T "$part" "$prefix" 2>/dev/null || rm -rf "$part"
+}
 
 wine_prefix_make() {
-  mkdir -p "$1"
-  if [ ! -f "$1/system.reg" ]; then
-    WINEPREFIX=$1 WINEDEBUG=-all wineboot -i </dev/null >/dev/null 2>&1 || true
-    WINEPREFIX=$1 wineserver -w || true
+  local prefix=$1 template
+  mkdir -p "$(dirname "$prefix")"
+  template=$(wine_prefix_template_of "$prefix")
+  if [ -z "$template" ]; then
+    wine_prefix_current "$prefix" || wine_prefix_boot "$prefix"
+    return
   fi
+  wine_template_make "$template"
+  if [ -d "$prefix" ] && ! { wine_prefix_current "$prefix" &&
+       cmp -s "$prefix/.update-timestamp" "$template/.update-timestamp"; }; then
+    # Older than the template, or not whole: made again, its server stopped first.
+    WINEPREFIX=$prefix timeout 30 wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+  fi
+  [ -d "$prefix" ] || wine_prefix_copy "$template" "$prefix"
 }
 
 wine_prefix_up() {
@@ -22,5 +129,5 @@ wine_prefix_up() {
   if wineserver -p </dev/null >/dev/null 2>&1; then
     trap 'wineserver -k 2>/dev/null || true' EXIT
   fi
-  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  timeout "$wine_prefix_timeout" wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }

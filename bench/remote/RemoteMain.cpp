@@ -7,6 +7,9 @@
 // registered DLLs and the simulator. The goals are ratios of medians:
 //   request across a path <= 1.1 x (that path's bare call + the request in process)
 //   drain across a path   <= 1.5 x (the drain in process + 40 bare calls of that path)
+// Built for x86_64 (bin/x64/), it is a 64-bit client, whose one path is the
+// other process; every path also gets its request and drain as ratios to
+// its own bare call.
 //   kelvane-bench-remote.exe [--quick]
 #include <windows.h>
 #include <objbase.h>
@@ -176,18 +179,24 @@ int wmain(int argc, wchar_t** argv) {
   // inherits this environment.
   SetEnvironmentVariableW(L"TAVSIM_DATA", data.c_str());
   ComApartment mta(COINIT_MULTITHREADED);
+  ComPtr<IKelvane> made;
+#ifdef _WIN64
+  // A 64-bit process cannot load the DLL: its one path is the surrogate.
+  std::vector<Path> paths(1);
+  paths[0].name = "64-bit client";
+#else
   StaOwner sta;
   std::vector<Path> paths(3);
   paths[0].name = "in process";
   paths[1].name = "other apartment";
   paths[2].name = "other process";
-  ComPtr<IKelvane> made;
   CoCreateInstance(CLSID_Kelvane, nullptr, CLSCTX_INPROC_SERVER, IID_IKelvane, made.ReceiveVoid());
   paths[0].kelvane = Initialised(made);
   paths[1].kelvane = Initialised(sta.Take());
   made.Reset();
+#endif
   CoCreateInstance(CLSID_Kelvane, nullptr, CLSCTX_LOCAL_SERVER, IID_IKelvane, made.ReceiveVoid());
-  paths[2].kelvane = Initialised(made);
+  paths.back().kelvane = Initialised(made);
   for (Path& path : paths) {
     if (!path.kelvane || FAILED(path.kelvane.As(IID_ITavSubscribe, &path.subscribe))) {
       Fault("a path could not be set up");
@@ -195,16 +204,29 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
 
-  const std::vector<bench::Stats> bare = bench::MeasureSideBySide({Bare(paths[0]), Bare(paths[1]), Bare(paths[2])}, plan);
-  const std::vector<bench::Stats> count = bench::MeasureSideBySide({Count(paths[0]), Count(paths[1]), Count(paths[2])}, plan);
-  const std::vector<bench::Stats> drain = bench::MeasureSideBySide({Drain(paths[0]), Drain(paths[1]), Drain(paths[2])}, plan);
+  std::vector<bench::Side> bareSides, countSides, drainSides;
+  for (Path& path : paths) {
+    bareSides.push_back(Bare(path));
+    countSides.push_back(Count(path));
+    drainSides.push_back(Drain(path));
+  }
+  const std::vector<bench::Stats> bare = bench::MeasureSideBySide(bareSides, plan);
+  const std::vector<bench::Stats> count = bench::MeasureSideBySide(countSides, plan);
+  const std::vector<bench::Stats> drain = bench::MeasureSideBySide(drainSides, plan);
 
-  std::printf("Kelvane on its three paths (median per call; the drain per GetAllTypeNames of %zu names)\n",
-              kNames);
+  std::printf("Kelvane from a %d-bit client (median per call; the drain per GetAllTypeNames of %zu names)\n",
+              static_cast<int>(sizeof(void*) * 8), kNames);
   Print("bare call", bare, paths, kCallsPerRun);
   Print("GetNoOfTypes", count, paths, kCallsPerRun);
   Print("drain", drain, paths, 1);
   const double calls = (kNames + kBatch - 1) / kBatch;  // 40 RemNext calls
+  std::printf("\nratio to the same path's bare call (request: one call; drain: %.0f calls)\n", calls);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (std::strcmp(paths[i].name, "in process") == 0) continue;
+    std::printf("%-18s GetNoOfTypes %.2f   drain %.2f\n", paths[i].name, count[i].median / bare[i].median,
+                drain[i].median / (calls * bare[i].median / kCallsPerRun));
+  }
+  if (paths.size() == 1) return g_fault ? 1 : 0;
   std::printf("\nratio against the goal's budget (goal: request <= 1.10, drain <= 1.50)\n");
   for (size_t i = 1; i < paths.size(); ++i) {
     const double bareCall = bare[i].median / kCallsPerRun;

@@ -3,7 +3,8 @@
 # looks like a clone after its build (build/, examples/, cmake/): install the
 # SDK, register both servers in a new Wine prefix, build the examples against
 # the installed SDK with find_package(Kelvane), run one against the simulator.
-# The last command must print what the guide says it prints.
+# The last command must print what the guide says it prints, and the SDK
+# folder must hold only what the install put there.
 set -euo pipefail
 build=$1 src=$2 scratch=$3
 guide=$src/docs/guide.md
@@ -22,7 +23,11 @@ ln -s "$build" "$scratch/build"
 ln -s "$src/examples" "$scratch/examples"
 ln -s "$src/cmake" "$scratch/cmake"
 cd "$scratch"
-trap 'WINEPREFIX="$scratch/sdk/wineprefix" wineserver -k 2>/dev/null || true' EXIT
+# The prefix that the steps name, made from the build's template before they
+# run: Wine would make the same prefix on first use, only slower and bigger.
+source "$src/scripts/wine-prefix.sh"
+wine_prefix_make "$scratch/wineprefix"
+trap 'WINEPREFIX="$scratch/wineprefix" timeout 30 wineserver -k 2>/dev/null || true' EXIT
 
 if ! bash -euo pipefail -c "$steps" >steps.log 2>&1 </dev/null; then
   echo "the guide's steps failed:"
@@ -36,4 +41,11 @@ if [ "$actual" != "$expected" ]; then
 fi
 [ -f example-build/count_types.exe ] && [ -f sdk/lib/cmake/Kelvane/KelvaneConfig.cmake ] ||
   { echo "the steps did not build against the installed SDK"; exit 1; }
+# The steps leave the SDK folder exactly as an install makes it.
+cmake --install "$build" --prefix "$scratch/sdk-as-installed" >/dev/null
+if ! diff <(cd sdk && find . | sort) <(cd sdk-as-installed && find . | sort) >sdk.diff; then
+  echo "the steps wrote into the SDK folder:"
+  cat sdk.diff
+  exit 1
+fi
 echo "first hour: the guide's steps ran and printed: $actual"

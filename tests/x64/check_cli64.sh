@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The 64-bit kelvane.exe against the 32-bit one, command by command: the
+# 64-bit client creates Kelvane in the surrogate's process, the 32-bit one
+# loads it, and both must print the same stdout and stderr and exit with the
+# same status. Each side keeps its own simulator storage, so that SaveAs and
+# Reset change each side's domains alike.
+#   check_cli64.sh BUILD WORK CASES
+# CASES holds one command line per line (words split at blanks; # comments).
+set -euo pipefail
+export KELVANE_BUILD=$1
+work=$2 cases=$3
+source "$(dirname "$0")/prefix64.sh"
+x64_prefix_up "$work"
+x64_register
+unset TAVSIM_DATA  # the demo data beside tavsim.dll
+mkdir -p "$work/storage32" "$work/storage64"
+
+failures=0 ran=0
+while read -r -a args; do
+  [ "${#args[@]}" = 0 ] || [[ ${args[0]} == \#* ]] && continue
+  for side in 32 64; do
+    exe=$KELVANE_BUILD/bin/kelvane.exe
+    [ $side = 64 ] && exe=$KELVANE_BUILD/bin/x64/kelvane.exe
+    status=0
+    TAVSIM_STORAGE=$(timeout 30 winepath -w "$work/storage$side") \
+      timeout 60 wine "$exe" "${args[@]}" >"$work/out$side" 2>"$work/err$side" </dev/null || status=$?
+    echo "$status" >"$work/status$side"
+  done
+  # The next command meets a new surrogate, with the environment it passes.
+  x64_surrogate_ended || { echo "FAIL: kelvane ${args[*]}: the surrogate outlived its client"; failures=$((failures + 1)); }
+  ran=$((ran + 1))
+  for part in status out err; do
+    if ! cmp -s "$work/${part}32" "$work/${part}64"; then
+      echo "FAIL: kelvane ${args[*]}: the 64-bit client's $part differs"
+      diff "$work/${part}32" "$work/${part}64" | head -10
+      failures=$((failures + 1))
+    fi
+  done
+done <"$cases"
+[ "$ran" -gt 0 ] || { echo "FAIL: no cases in $cases"; exit 1; }
+diff -r "$work/storage32" "$work/storage64" || { echo "FAIL: the two sides' storage differs"; failures=$((failures + 1)); }
+
+[ "$failures" = 0 ] || { echo "$failures difference(s) in $ran command(s)"; exit 1; }
+echo "64-bit kelvane.exe: $ran command(s) of $(basename "$cases") as the 32-bit one"
