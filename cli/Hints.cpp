@@ -7,6 +7,7 @@
 #include "cli/Output.h"
 #include "cli/SaveAsNames.h"
 #include "com/FileAttributes.h"
+#include "com/ScopedRegKey.h"
 #include "kelvane.h"
 
 namespace {
@@ -72,9 +73,15 @@ bool SimulatorDataFolder(wchar_t* folder) {
     if (!StringFromGUID2(CLSID_TavControllerObject, clsid, 40)) return false;
     Append(key, kKeyChars, clsid);
     Append(key, kKeyChars, L"\\InprocServer32");
-    DWORD bytes = kPathChars * sizeof(wchar_t);
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key, nullptr, RRF_RT_REG_SZ, nullptr, folder, &bytes) !=
+    // The simulator is a 32-bit DLL, registered in the 32-bit view, which a
+    // 64-bit build of this program does not see by default.
+    ScopedRegKey server;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, server.Receive()) !=
         ERROR_SUCCESS) {
+      return false;
+    }
+    DWORD bytes = kPathChars * sizeof(wchar_t);
+    if (RegGetValueW(server.Get(), nullptr, nullptr, RRF_RT_REG_SZ, nullptr, folder, &bytes) != ERROR_SUCCESS) {
       return false;
     }
     // A registered path may stand in quotes.
