@@ -10,11 +10,16 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g -DNDEBUG" CACHE STRING "C++ flags of the shi
 # that the shipped binaries' .debug files hold are made in any case.
 add_compile_options("$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:C,CXX>>:-g>")
 
-# kelvane_shipped_binary(TARGET COMPONENT): in a Release build, TARGET's DLL
-# or EXE is stripped after its link, and its symbols stay beside it in
-# TARGET_FILE.debug, which the binary names by debug link (with a checksum, so
-# that a debugger takes no stale file); the install puts them in debug/.
+# kelvane_shipped_binary(TARGET COMPONENT [DESTINATION]): in a Release build,
+# TARGET's DLL or EXE is stripped after its link, and its symbols stay beside
+# it in TARGET_FILE.debug, which the binary names by debug link (with a
+# checksum, so that a debugger takes no stale file); the install puts them in
+# DESTINATION, by default debug/.
 function(kelvane_shipped_binary target component)
+  set(destination debug)
+  if(ARGC GREATER 2)
+    set(destination ${ARGV2})
+  endif()
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
     return()
   endif()
@@ -26,5 +31,5 @@ function(kelvane_shipped_binary target component)
     COMMAND ${objcopy} --only-keep-debug ${binary} ${binary}.debug
     COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
     VERBATIM)
-  install(FILES ${binary}.debug DESTINATION debug COMPONENT ${component})
+  install(FILES ${binary}.debug DESTINATION ${destination} COMPONENT ${component})
 endfunction()

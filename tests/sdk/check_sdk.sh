@@ -73,9 +73,15 @@ done < <(block "$src/../../docs/guide.md" cmake 1)
 echo "sdk: the SDK README's project built and ran as written"
 
 [ "$build_type" = Release ] || { echo "sdk: a $build_type build ships no separate symbols"; exit 0; }
-for binary in bin/kelvane.dll bin/tavsim.dll bin/kelvane.exe; do
-  [ -f "$sdk/debug/$(basename "$binary").debug" ] || fail "no debug/$(basename "$binary").debug"
-  if "$objdump" -h "$sdk/$binary" | grep -q ' \.debug_'; then fail "$binary is not stripped"; fi
+for binary in bin/kelvane.dll bin/kelvaneps.dll bin/tavsim.dll bin/kelvane.exe bin/kelvane-surrogate.exe \
+              bin/x64/kelvaneps.dll bin/x64/kelvane.exe; do
+  symbols=debug/${binary#bin/}.debug
+  [ -f "$sdk/$symbols" ] || fail "no $symbols"
+  # The 64-bit side needs the 64-bit tools to be read.
+  reader=$objdump
+  [[ $binary == bin/x64/* ]] && reader=${objdump/i686-w64-mingw32/x86_64-w64-mingw32}
+  if "$reader" -h "$sdk/$binary" | grep -q ' \.debug_'; then fail "$binary is not stripped"; fi
+  "$reader" -h "$sdk/$binary" | grep -q ' \.gnu_debuglink' || fail "$binary names no symbols file"
 done
 # DllGetClassObject's address, from the export table (ordinal 2).
 base=$("$objdump" -p "$sdk/bin/kelvane.dll" | awk '/^ImageBase/ { print $2 }')
