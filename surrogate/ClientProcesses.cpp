@@ -3,25 +3,10 @@
 #include <rpc.h>
 #include <rpcdcep.h>
 
-namespace {
-
-class ExclusiveLock {
- public:
-  explicit ExclusiveLock(SRWLOCK* lock) : m_lock(lock) { AcquireSRWLockExclusive(m_lock); }
-  ~ExclusiveLock() { ReleaseSRWLockExclusive(m_lock); }
-  ExclusiveLock(const ExclusiveLock&) = delete;
-  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-
- private:
-  SRWLOCK* m_lock;
-};
-
-}  // namespace
-
 void ClientProcesses::AddCaller() {
   unsigned long id = 0;
   const RPC_STATUS status = I_RpcBindingInqLocalClientPID(nullptr, &id);
-  ExclusiveLock lock(&m_lock);
+  ExclusiveLock lock(m_lock);
   if (status != RPC_S_OK || !id) {
     m_unwatched = true;
     return;
@@ -42,7 +27,7 @@ void ClientProcesses::AddCaller() {
 }
 
 bool ClientProcesses::AllGone() {
-  ExclusiveLock lock(&m_lock);
+  ExclusiveLock lock(m_lock);
   if (m_unwatched || m_count == 0) return false;
   for (int i = 0; i < m_count; ++i) {
     if (WaitForSingleObject(m_processes[i].Get(), 0) != WAIT_OBJECT_0) return false;

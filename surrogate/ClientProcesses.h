@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "com/ScopedHandle.h"
+#include "com/SrwLock.h"
 
 class ClientProcesses {
  public:
@@ -21,7 +22,7 @@ class ClientProcesses {
 
  private:
   static constexpr int kMax = 64;
-  SRWLOCK m_lock = SRWLOCK_INIT;
+  SrwLock m_lock;
   DWORD m_ids[kMax] = {};             // under m_lock
   ScopedHandle m_processes[kMax];     // under m_lock, one per id
   int m_count = 0;                    // under m_lock
