@@ -7,6 +7,7 @@
 #include "cli/JsonReport.h"
 #include "cli/Output.h"
 #include "cli/ResultCallback.h"
+#include "com/ComApartment.h"
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
 #include "kelvane.h"
@@ -106,20 +107,6 @@ int AwaitAnswer(ResultCallback* callback, const wchar_t* operation) {
   return kExitDone;
 }
 
-class CallbackRef {
- public:
-  CallbackRef() : m_callback(ResultCallback::Create()) {}
-  ~CallbackRef() {
-    if (m_callback) m_callback->Release();
-  }
-  CallbackRef(const CallbackRef&) = delete;
-  CallbackRef& operator=(const CallbackRef&) = delete;
-  ResultCallback* Get() const { return m_callback; }
-
- private:
-  ResultCallback* m_callback;
-};
-
 }  // namespace
 
 int PrintNames(IEnumTypeNames* names, int sortMode, int filterMode) {
@@ -164,7 +151,7 @@ int Types(IKelvane* kelvane, const Arguments& arguments) {
     const HRESULT hr = kelvane->GetAllTypeNames(nullptr, &retrieval, names.Receive());
     if (FAILED(hr)) return Failed(kelvane, L"GetAllTypeNames", hr);
   } else {
-    CallbackRef callback;
+    const ComPtr<ResultCallback> callback = ResultCallback::Create();
     if (!callback.Get()) return Failed(nullptr, L"GetAllTypeNames", E_OUTOFMEMORY);
     TavInParams rip = AsyncRequest(callback.Get());
     HRESULT hr = kelvane->GetAllTypeNames(&rip, &retrieval, names.Receive());
@@ -184,7 +171,7 @@ int Count(IKelvane* kelvane, const Arguments& arguments) {
     const HRESULT hr = kelvane->GetNoOfTypes(nullptr, &count);
     if (FAILED(hr)) return Failed(kelvane, L"GetNoOfTypes", hr);
   } else {
-    CallbackRef callback;
+    const ComPtr<ResultCallback> callback = ResultCallback::Create();
     if (!callback.Get()) return Failed(nullptr, L"GetNoOfTypes", E_OUTOFMEMORY);
     TavInParams rip = AsyncRequest(callback.Get());
     HRESULT hr = kelvane->GetNoOfTypes(&rip, &count);
@@ -213,7 +200,7 @@ int Save(IKelvane* kelvane, const Arguments& arguments) {
   if (!arguments.async) {
     hr = kelvane->SaveAs(nullptr, file.Get());
   } else {
-    CallbackRef callback;
+    const ComPtr<ResultCallback> callback = ResultCallback::Create();
     if (!callback.Get()) return FailedStep(L"SaveAs", E_OUTOFMEMORY);
     TavInParams rip = AsyncRequest(callback.Get());
     hr = kelvane->SaveAs(&rip, file.Get());
@@ -240,7 +227,7 @@ int ResetDomain(IKelvane* kelvane, const Arguments& arguments) {
     if (FAILED(hr)) return Failed(kelvane, L"Reset", hr);
     return kExitDone;
   }
-  CallbackRef callback;
+  const ComPtr<ResultCallback> callback = ResultCallback::Create();
   if (!callback.Get()) return FailedStep(L"Reset", E_OUTOFMEMORY);
   TavInParams rip = AsyncRequest(callback.Get());
   const HRESULT hr = kelvane->Reset(&rip);
@@ -257,15 +244,15 @@ int RunRequest(const Arguments& arguments) {
                                                                   : JsonAnswer::None;
     JsonBegin(CommandName(arguments.action), arguments.url, arguments.file, answer);
   }
-  // The multithreaded apartment: the answer to an asynchronous request may
-  // come on the controller's own thread.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  if (FAILED(com)) {
-    ReportFailure(L"CoInitializeEx", com, nullptr);
-    return JsonActive() ? JsonEnd(kExitFailed) : kExitFailed;
-  }
   int result;
   {
+    // The multithreaded apartment: the answer to an asynchronous request may
+    // come on the controller's own thread.
+    const ComApartment com(COINIT_MULTITHREADED);
+    if (FAILED(com.Result())) {
+      ReportFailure(L"CoInitializeEx", com.Result(), nullptr);
+      return JsonActive() ? JsonEnd(kExitFailed) : kExitFailed;
+    }
     ComPtr<IKelvane> kelvane;
     const bool outOfProcess = arguments.outOfProcess || kOnlyOutOfProcess;
     result = Connect(arguments.url, outOfProcess ? CLSCTX_LOCAL_SERVER : CLSCTX_INPROC_SERVER, &kelvane);
@@ -278,7 +265,6 @@ int RunRequest(const Arguments& arguments) {
         default: result = kExitUsage; break;
       }
     }
-  }  // everything released before COM goes
-  CoUninitialize();
+  }  // everything released before the apartment is left
   return JsonActive() ? JsonEnd(result) : result;
 }

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "kelvane.h"
+
 namespace {
 
 struct ModeName {
@@ -10,10 +12,19 @@ struct ModeName {
 };
 
 const ModeName kSortModes[] = {
-    {L"ascending", 1},  {L"ascending-nocase", 2}, {L"descending", 4},    {L"descending-nocase", 5},
-    {L"natural", 6},    {L"natural-nocase", 7},   {L"natural-mixed", 8},
+    {L"ascending", TavSortAscending},
+    {L"ascending-nocase", TavSortAscendingCaseBlind},
+    {L"descending", TavSortDescending},
+    {L"descending-nocase", TavSortDescendingCaseBlind},
+    {L"natural", TavSortNatural},
+    {L"natural-nocase", TavSortNaturalCaseBlind},
+    {L"natural-mixed", TavSortNaturalMixed},
 };
-const ModeName kFilterModes[] = {{L"letters", 1}, {L"digits", 2}, {L"alnum", 3}};
+const ModeName kFilterModes[] = {
+    {L"letters", TavFilterLetters},
+    {L"digits", TavFilterDigits},
+    {L"alnum", TavFilterLettersOrDigits},
+};
 
 template <size_t N>
 int ModeOf(const wchar_t* text, const ModeName (&names)[N], int highest) {
@@ -28,5 +39,5 @@ int ModeOf(const wchar_t* text, const ModeName (&names)[N], int highest) {
 
 }  // namespace
 
-int SortModeOf(const wchar_t* text) { return ModeOf(text, kSortModes, 8); }
-int FilterModeOf(const wchar_t* text) { return ModeOf(text, kFilterModes, 3); }
+int SortModeOf(const wchar_t* text) { return ModeOf(text, kSortModes, TavSortNaturalMixed); }
+int FilterModeOf(const wchar_t* text) { return ModeOf(text, kFilterModes, TavFilterLettersOrDigits); }

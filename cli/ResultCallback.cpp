@@ -2,14 +2,12 @@
 
 #include <new>
 
-ResultCallback* ResultCallback::Create() {
-  ResultCallback* callback = new (std::nothrow) ResultCallback();
-  if (!callback) return nullptr;
+ComPtr<ResultCallback> ResultCallback::Create() {
+  ComPtr<ResultCallback> callback;
+  callback.Attach(new (std::nothrow) ResultCallback());
+  if (!callback) return callback;
   callback->m_done.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!callback->m_done) {
-    callback->Release();
-    return nullptr;
-  }
+  if (!callback->m_done) callback.Reset();
   return callback;
 }
 

@@ -4,13 +4,14 @@
 // be called on any thread.
 #include <windows.h>
 
+#include "com/ComPtr.h"
 #include "com/ScopedHandle.h"
 #include "kelvane.h"
 
 class ResultCallback : public ITavCallback {
  public:
   // A new callback with one reference, or null when memory or the event runs out.
-  static ResultCallback* Create();
+  static ComPtr<ResultCallback> Create();
 
   STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override;
   STDMETHOD_(ULONG, AddRef)() override;

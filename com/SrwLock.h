@@ -17,6 +17,11 @@ class SrwLock {
   // Without waiting: true when the lock was taken.
   bool TryLockShared() { return TryAcquireSRWLockShared(&m_lock) != 0; }
   bool TryLockExclusive() { return TryAcquireSRWLockExclusive(&m_lock) != 0; }
+  // Held exclusively: lets go of the lock while it sleeps on `condition`,
+  // and holds it again when woken (a wake may be spurious: check again).
+  void WaitExclusive(CONDITION_VARIABLE* condition) {
+    SleepConditionVariableSRW(condition, &m_lock, INFINITE, 0);
+  }
 
  private:
   SRWLOCK m_lock = SRWLOCK_INIT;

@@ -18,11 +18,11 @@ bool IsAlnumUnit(wchar_t unit) { return IsAlphaUnit(unit) || IsDigitUnit(unit); 
 
 bool _TavFilterBSTR::Passes(const wchar_t* name, int mode) {
   switch (mode) {
-    case kFilterLetters:
+    case TavFilterLetters:
       return AllOf(name, IsAlphaUnit);
-    case kFilterDigits:
+    case TavFilterDigits:
       return AllOf(name, IsDigitUnit);
-    case kFilterLettersOrDigits:
+    case TavFilterLettersOrDigits:
       return AllOf(name, IsAlnumUnit);
     default:
       return true;

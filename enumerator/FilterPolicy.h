@@ -2,11 +2,7 @@
 // _TavFilterBSTR: the test that Next applies to each element while a filter
 // is on.
 
-enum TavFilterMode {
-  kFilterLetters = 1,
-  kFilterDigits = 2,
-  kFilterLettersOrDigits = 3,
-};
+#include "kelvane.h"  // TavFilterMode
 
 class _TavFilterBSTR {
  public:

@@ -2,23 +2,13 @@
 // _TavSortBSTR: the exchange test that decides each compare-exchange step of
 // the enumerator's Sort.
 #include "enumerator/NaturalCompare.h"
-
-// The sort modes. Every other value exchanges at every step, which gives a
-// fixed rearrangement that depends only on the number of names.
-enum TavSortMode {
-  kSortAscending = 1,
-  kSortAscendingCaseBlind = 2,
-  kSortAscendingCaseBlindAlt = 3,  // the same order as 2
-  kSortDescending = 4,
-  kSortDescendingCaseBlind = 5,
-  kSortNatural = 6,
-  kSortNaturalCaseBlind = 7,
-  kSortNaturalMixed = 8,
-};
+#include "kelvane.h"  // TavSortMode
 
 class _TavSortBSTR {
  public:
-  // Whether `lower` (at the lower index) and `higher` change places.
+  // Whether `lower` (at the lower index) and `higher` change places. A mode
+  // outside TavSortMode exchanges at every step, which gives a fixed
+  // rearrangement that depends only on the number of names.
   static bool MustExchange(const wchar_t* lower, const wchar_t* higher, int mode);
 
   // Calls `run(test)` once, where `test(lower, higher)` is MustExchange for
@@ -29,20 +19,20 @@ class _TavSortBSTR {
   template <class Run>
   static void WithExchangeTest(int mode, Run run) {
     switch (mode) {
-      case kSortAscending:
+      case TavSortAscending:
         return run(ExchangeWhen<names::OrdinalCompare, kAbove>());
-      case kSortAscendingCaseBlind:
-      case kSortAscendingCaseBlindAlt:
+      case TavSortAscendingCaseBlind:
+      case TavSortAscendingCaseBlindAlt:
         return run(ExchangeWhen<names::CaseBlindCompare, kAbove>());
-      case kSortDescending:
+      case TavSortDescending:
         return run(ExchangeWhen<names::OrdinalCompare, kBelow>());
-      case kSortDescendingCaseBlind:
+      case TavSortDescendingCaseBlind:
         return run(ExchangeWhen<names::CaseBlindCompare, kBelow>());
-      case kSortNatural:
+      case TavSortNatural:
         return run(ExchangeWhen<names::NaturalCompare, kAbove>());
-      case kSortNaturalCaseBlind:
+      case TavSortNaturalCaseBlind:
         return run(ExchangeWhen<names::NaturalCaseBlindCompare, kAbove>());
-      case kSortNaturalMixed:
+      case TavSortNaturalMixed:
         return run(ExchangeWhen<names::NaturalMixedCompare, kAbove>());
       default:
         return run(Always());

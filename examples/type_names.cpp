@@ -6,10 +6,11 @@
 //   type_names /demo/CONFIG/robots digits      names of digits only
 //   type_names /demo/CONFIG/robots alnum       letters and digits only
 //
-// A synchronous GetAllTypeNames gives an enumerator of all names. Sort(6)
-// orders it naturally (numbers by value: "x9" before "x10"), Filter picks a
-// class, and RemNext pages through what passes. Exit code 0, 1 on a failure
-// (HRESULT and error trace on stderr), 2 for a wrong command line.
+// A synchronous GetAllTypeNames gives an enumerator of all names.
+// Sort(TavSortNatural) orders it naturally (numbers by value: "x9" before
+// "x10"), Filter picks a class, and RemNext pages through what passes. Exit
+// code 0, 1 on a failure (HRESULT and error trace on stderr), 2 for a wrong
+// command line.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,17 +21,15 @@
 
 namespace {
 
-// The enumerator's modes (the guide lists them all).
-constexpr int kSortNatural = 6;  // ascending, numbers by value, case-sensitive
 struct FilterChoice {
   const wchar_t* name;
-  int mode;
+  TavFilterMode mode;
   const char* description;
 };
 constexpr FilterChoice kFilters[] = {
-    {L"letters", 1, "letters only"},
-    {L"digits", 2, "digits only"},
-    {L"alnum", 3, "letters and digits only"},
+    {L"letters", TavFilterLetters, "letters only"},
+    {L"digits", TavFilterDigits, "digits only"},
+    {L"alnum", TavFilterLettersOrDigits, "letters and digits only"},
 };
 
 // RetrieveAll, the one retrieval mode: every name in one answer.
@@ -52,7 +51,7 @@ int ShowTypeNames(const wchar_t* url, const FilterChoice* filter) {
   // The enumerator holds its own copy of the names: the component can go.
   kelvane.Reset();
 
-  names->Sort(kSortNatural);
+  names->Sort(TavSortNatural);  // numbers by value, case-sensitive
   if (filter) names->Filter(filter->mode);
 
   std::fputs("Type names of ", stdout);

@@ -1,7 +1,10 @@
 #include "server/ClassTable.h"
 
+#include <iterator>
+
 #include "com/ComClassFactory.h"
 #include "com/ComModule.h"
+#include "com/GuidText.h"
 #include "com/ModuleEntryPoints.h"
 #include "domain/Kelvane.h"
 #include "server/Categories.h"
@@ -9,11 +12,16 @@
 
 namespace {
 
-// The class's registry script; nothing in it names an application
-// identifier, so that replacement stays empty.
+// The class's registry script, with the identifiers that the interface
+// definition fixes; nothing in it names an application identifier, so that
+// replacement stays empty.
 HRESULT UpdateKelvaneRegistry(bool doRegister) {
-  const RegistryReplacement appId = {L"APPID", L""};
-  return _Module.UpdateRegistryFromResource(IDR_KELVANE, doRegister, &appId, 1);
+  const GuidText clsid(CLSID_Kelvane);
+  const GuidText libid(LIBID_KELVANELib);
+  const RegistryReplacement replacements[] = {
+      {L"APPID", L""}, {L"CLSID", clsid.Get()}, {L"LIBID", libid.Get()}};
+  return _Module.UpdateRegistryFromResource(IDR_KELVANE, doRegister, replacements,
+                                            std::size(replacements));
 }
 
 const ComCategory kKelvaneCategories[] = {

@@ -5,22 +5,13 @@
 
 #include <new>
 
+#include "com/ComApartment.h"
+
 namespace {
 
-SRWLOCK g_instanceLock = SRWLOCK_INIT;
+SrwLock g_instanceLock;
 WorkQueue* g_instance = nullptr;
 volatile LONG g_liveWorkers = 0;
-
-class ExclusiveLock {
- public:
-  explicit ExclusiveLock(SRWLOCK* lock) : m_lock(lock) { AcquireSRWLockExclusive(m_lock); }
-  ~ExclusiveLock() { ReleaseSRWLockExclusive(m_lock); }
-  ExclusiveLock(const ExclusiveLock&) = delete;
-  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-
- private:
-  SRWLOCK* m_lock;
-};
 
 // A reference on the module that holds this code, for a thread that may
 // outlive every object of the module.
@@ -42,7 +33,7 @@ void WaitForWorker(HANDLE thread) {
 }  // namespace
 
 WorkQueue* WorkQueue::Acquire() {
-  ExclusiveLock lock(&g_instanceLock);
+  ExclusiveLock lock(g_instanceLock);
   if (!g_instance) g_instance = new (std::nothrow) WorkQueue();
   if (g_instance) ++g_instance->m_refs;
   return g_instance;
@@ -50,7 +41,7 @@ WorkQueue* WorkQueue::Acquire() {
 
 void WorkQueue::Release() {
   {
-    ExclusiveLock lock(&g_instanceLock);
+    ExclusiveLock lock(g_instanceLock);
     if (--m_refs > 0) return;
     if (g_instance == this) g_instance = nullptr;  // a later Acquire makes a new queue
   }
@@ -60,7 +51,7 @@ void WorkQueue::Release() {
 LONG WorkQueue::LiveWorkers() { return InterlockedCompareExchange(&g_liveWorkers, 0, 0); }
 
 HRESULT WorkQueue::Post(Job* job) {
-  ExclusiveLock lock(&m_lock);
+  ExclusiveLock lock(m_lock);
   if (!m_thread) {
     m_module = PinThisModule();
     const uintptr_t thread = _beginthreadex(nullptr, 0, &ThreadMain, this, CREATE_SUSPENDED,
@@ -72,9 +63,9 @@ HRESULT WorkQueue::Post(Job* job) {
       delete job;
       return code ? HRESULT_FROM_WIN32(code) : E_OUTOFMEMORY;
     }
-    m_thread = reinterpret_cast<HANDLE>(thread);
+    m_thread.Reset(reinterpret_cast<HANDLE>(thread));
     InterlockedIncrement(&g_liveWorkers);
-    ResumeThread(m_thread);
+    ResumeThread(m_thread.Get());
   }
   if (m_tail) {
     m_tail->m_next = job;
@@ -87,8 +78,8 @@ HRESULT WorkQueue::Post(Job* job) {
 }
 
 Job* WorkQueue::Next(bool wait) {
-  ExclusiveLock lock(&m_lock);
-  while (wait && !m_head && !m_stopping) SleepConditionVariableSRW(&m_wake, &m_lock, INFINITE, 0);
+  ExclusiveLock lock(m_lock);
+  while (wait && !m_head && !m_stopping) m_lock.WaitExclusive(&m_wake);
   Job* job = m_head;
   if (job) {
     m_head = job->m_next;
@@ -107,10 +98,10 @@ void WorkQueue::RunPending() {
 void WorkQueue::Shutdown() {
   HANDLE thread;
   {
-    ExclusiveLock lock(&m_lock);
+    ExclusiveLock lock(m_lock);
     m_stopping = true;
     WakeConditionVariable(&m_wake);
-    thread = m_thread;
+    thread = m_thread.Get();
     if (thread && m_threadId == GetCurrentThreadId()) m_detached = true;
   }
   if (!thread) {
@@ -124,28 +115,25 @@ void WorkQueue::Shutdown() {
     return;
   }
   WaitForWorker(thread);
-  CloseHandle(thread);
   delete this;
 }
 
 unsigned __stdcall WorkQueue::ThreadMain(void* self) {
   WorkQueue* queue = static_cast<WorkQueue*>(self);
   const HMODULE module = queue->m_module;  // set before the thread was resumed
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  while (Job* job = queue->Next(true)) {
-    job->Run();
-    delete job;
+  {
+    const ComApartment com(COINIT_MULTITHREADED);
+    while (Job* job = queue->Next(true)) {
+      job->Run();
+      delete job;
+    }
   }
-  if (SUCCEEDED(com)) CoUninitialize();
   bool detached;
   {
-    ExclusiveLock lock(&queue->m_lock);
+    ExclusiveLock lock(queue->m_lock);
     detached = queue->m_detached;
   }
-  if (detached) {
-    CloseHandle(queue->m_thread);
-    delete queue;
-  }
+  if (detached) delete queue;
   InterlockedDecrement(&g_liveWorkers);
   if (module) FreeLibraryAndExitThread(module, 0);
   return 0;

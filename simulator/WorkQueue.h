@@ -11,6 +11,9 @@
 // single-threaded apartment keeps serving calls into it while it waits.
 #include <windows.h>
 
+#include "com/ScopedHandle.h"
+#include "com/SrwLock.h"
+
 class Job {
  public:
   virtual ~Job() = default;
@@ -48,13 +51,13 @@ class WorkQueue {
   void RunPending();
 
   LONG m_refs = 0;  // under the process-wide lock
-  SRWLOCK m_lock = SRWLOCK_INIT;
+  SrwLock m_lock;
   CONDITION_VARIABLE m_wake = CONDITION_VARIABLE_INIT;
   Job* m_head = nullptr;
   Job* m_tail = nullptr;
   bool m_stopping = false;
   bool m_detached = false;  // shut down from its own thread: the thread cleans up
-  HANDLE m_thread = nullptr;
+  ScopedHandle m_thread;  // closed with the queue, by whichever thread deletes it
   DWORD m_threadId = 0;
   HMODULE m_module = nullptr;  // the thread's own reference on the module
 };

@@ -8,6 +8,7 @@
 
 #include "com/ComClassFactory.h"
 #include "com/ComModule.h"
+#include "com/GuidText.h"
 #include "com/ModuleEntryPoints.h"
 #include "kelvane.h"
 #include "simulator/ControllerObject.h"
@@ -16,12 +17,19 @@
 
 namespace {
 
+// Each class's script names its class as %CLSID%.
+HRESULT UpdateClassRegistry(UINT script, REFCLSID clsid, bool doRegister) {
+  const GuidText text(clsid);
+  const RegistryReplacement replacement = {L"CLSID", text.Get()};
+  return _Module.UpdateRegistryFromResource(script, doRegister, &replacement, 1);
+}
+
 HRESULT UpdateControllerObjectRegistry(bool doRegister) {
-  return _Module.UpdateRegistryFromResource(IDR_TAVSIM_CONTROLLER_OBJECT, doRegister, nullptr, 0);
+  return UpdateClassRegistry(IDR_TAVSIM_CONTROLLER_OBJECT, CLSID_TavControllerObject, doRegister);
 }
 
 HRESULT UpdateUrlBinderRegistry(bool doRegister) {
-  return _Module.UpdateRegistryFromResource(IDR_TAVSIM_URL_BINDER, doRegister, nullptr, 0);
+  return UpdateClassRegistry(IDR_TAVSIM_URL_BINDER, CLSID_TavUrlBinder, doRegister);
 }
 
 ComClassEntry g_classTable[] = {

@@ -142,4 +142,25 @@ TEST(SrwLockTest, ReadersShareWritersExclude) {
   EXPECT_TRUE(t.shared && t.exclusive);
 }
 
+// The waiter lets go of the lock while it sleeps, so that the waker can take
+// it; it holds the lock again when it returns.
+TEST(SrwLockTest, AWaitLetsGoWhileAsleepAndHoldsAgainAfter) {
+  SrwLock lock;
+  CONDITION_VARIABLE wake = CONDITION_VARIABLE_INIT;
+  bool ready = false;
+  bool heldAfterWait = false;
+  std::thread waiter([&] {
+    ExclusiveLock holding(lock);
+    while (!ready) lock.WaitExclusive(&wake);
+    heldAfterWait = !TakeableFromAnotherThread(lock).exclusive;
+  });
+  {
+    ExclusiveLock writing(lock);  // taken while the waiter sleeps, or before it starts
+    ready = true;
+  }
+  WakeConditionVariable(&wake);
+  waiter.join();
+  EXPECT_TRUE(heldAfterWait);
+}
+
 }  // namespace

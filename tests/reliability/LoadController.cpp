@@ -229,7 +229,8 @@ class Factory final : public ProcessClassFactory {
 
 }  // namespace
 
-LoadController::LoadController(DWORD apartment) : comInit_(CoInitializeEx(nullptr, apartment)) {
+LoadController::LoadController(DWORD apartment) {
+  com_.emplace(apartment);
   factories_[0] = new Factory(*this, kOb);
   factories_[1] = new Factory(*this, kBinder);
   registered_ = SUCCEEDED(CoRegisterClassObject(CLSID_TavControllerObject, factories_[0],
@@ -243,7 +244,7 @@ LoadController::LoadController(DWORD apartment) : comInit_(CoInitializeEx(nullpt
 LoadController::~LoadController() {
   for (DWORD cookie : cookies_)
     if (cookie) CoRevokeClassObject(cookie);
-  if (SUCCEEDED(comInit_)) CoUninitialize();
+  com_.reset();
   for (LoadObject* object : objects_) delete object;
   for (IClassFactory* factory : factories_) delete static_cast<Factory*>(factory);
 }

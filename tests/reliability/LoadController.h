@@ -16,9 +16,11 @@
 #include <oleauto.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "com/ComApartment.h"
 #include "kelvane.h"
 
 namespace rel {
@@ -68,7 +70,7 @@ class LoadController {
   void CountOverRelease() { InterlockedIncrement(&overReleases_); }
 
  private:
-  HRESULT comInit_;
+  std::optional<ComApartment> com_;  // left before the objects are deleted
   bool registered_ = false;
   DWORD cookies_[2] = {0, 0};
   IClassFactory* factories_[2] = {nullptr, nullptr};

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "com/ComApartment.h"
 #include "com/ComModule.h"
 #include "tests/support/Figures.h"
 #include "tests/reliability/LoadController.h"
@@ -134,17 +135,6 @@ class LoadCallback : public StackCallback {
   const TraceGrammar& grammar_;
 };
 
-class Apartment {
- public:
-  explicit Apartment(DWORD kind) : hr_(CoInitializeEx(nullptr, kind)) {}
-  ~Apartment() {
-    if (SUCCEEDED(hr_)) CoUninitialize();
-  }
-
- private:
-  HRESULT hr_;
-};
-
 // The result of a request that ran the frame and reached the send.
 HRESULT Outcome(Plan plan, bool sync, Unpacks unpack) {
   if (plan == Plan::kSendFailsWithText) return kSendRefused;
@@ -162,7 +152,7 @@ HRESULT StatusOf(Plan plan) {
 }
 
 void RequestThread(int t, IKelvane* kelvane, const TraceGrammar& grammar, Tally& tally) {
-  Apartment apartment(t % 2 ? COINIT_MULTITHREADED : COINIT_APARTMENTTHREADED);
+  ComApartment apartment(t % 2 ? COINIT_MULTITHREADED : COINIT_APARTMENTTHREADED);
   LoadController::SetThread(t);
   Random r(3000u + static_cast<unsigned>(t));
   LoadCallback callback(kelvane, tally, grammar);
@@ -271,7 +261,7 @@ void RequestThread(int t, IKelvane* kelvane, const TraceGrammar& grammar, Tally&
 // Takes and drops references through every interface and asks for foreign
 // ones, checking the object's identity.
 void ReferenceThread(IKelvane* kelvane, Tally& tally) {
-  Apartment apartment(COINIT_MULTITHREADED);
+  ComApartment apartment(COINIT_MULTITHREADED);
   ComPtr<IUnknown> identity;
   kelvane->QueryInterface(IID_IUnknown, identity.ReceiveVoid());
   const IID* iids[] = {&IID_IKelvane, &IID_ITavHelperBase, &IID_ITavSubscribe, &IID_IUnknown};
@@ -291,7 +281,7 @@ void ReferenceThread(IKelvane* kelvane, Tally& tally) {
 
 void TraceReaderThread(IKelvane* kelvane, const TraceGrammar& grammar,
                        Tally& tally) {
-  Apartment apartment(COINIT_APARTMENTTHREADED);
+  ComApartment apartment(COINIT_APARTMENTTHREADED);
   for (int i = 0; i < kHelperIterations; ++i) {
     ++tally.requests;
     ReadTrace(kelvane, grammar, tally);
@@ -301,7 +291,7 @@ void TraceReaderThread(IKelvane* kelvane, const TraceGrammar& grammar,
 // Makes enumerators, clones and clones of clones, and uses and drops them
 // in varying order.
 void EnumeratorThread(int which, IKelvane* kelvane, Tally& tally) {
-  Apartment apartment(COINIT_MULTITHREADED);
+  ComApartment apartment(COINIT_MULTITHREADED);
   Random r(2000u + static_cast<unsigned>(which));
   ScopedBstr list = MakeBstr(LoadController::NameList());
   for (int i = 0; i < kHelperIterations / 4; ++i) {
@@ -333,7 +323,7 @@ void EnumeratorThread(int which, IKelvane* kelvane, Tally& tally) {
 // Locks and unlocks the server, takes and drops class object references and
 // makes objects through it.
 void ServerLockThread(IClassFactory* factory, Tally& tally) {
-  Apartment apartment(COINIT_MULTITHREADED);
+  ComApartment apartment(COINIT_MULTITHREADED);
   for (int i = 0; i < kHelperIterations; ++i) {
     ++tally.requests;
     tally.Check(factory->LockServer(TRUE) == S_OK, "LockServer(TRUE)");
@@ -350,7 +340,7 @@ void ServerLockThread(IClassFactory* factory, Tally& tally) {
 // Re-initialises the object between its two domains while the load runs:
 // each URL a fresh string, freed as soon as Init returns.
 void ReinitThread(IKelvane* kelvane, const std::atomic<bool>& loadRunning, Tally& tally) {
-  Apartment apartment(COINIT_MULTITHREADED);
+  ComApartment apartment(COINIT_MULTITHREADED);
   for (int i = 0; loadRunning || i < kHelperIterations / 4; ++i) {
     ++tally.requests;
     const HRESULT hr = kelvane->Init(MakeBstr(LoadController::kUrls[i % 2]).Get());

@@ -14,9 +14,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "com/ComApartment.h"
 #include "tests/reliability/Random.h"
 #include "tests/reliability/Reliability.h"
 #include "tests/reliability/TraceGrammar.h"
@@ -141,7 +143,7 @@ class ThreadSafeCallback : public StackCallback {
 class SimulatorHostileTest : public testing::Test {
  protected:
   void SetUp() override {
-    comInit_ = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    com_.emplace(COINIT_APARTMENTTHREADED);
     wchar_t temp[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, temp);
     static int counter = 0;
@@ -163,7 +165,7 @@ class SimulatorHostileTest : public testing::Test {
     fs::remove_all(root_, ignored);
     SetEnvironmentVariableW(L"TAVSIM_DATA", nullptr);
     SetEnvironmentVariableW(L"TAVSIM_STORAGE", nullptr);
-    if (SUCCEEDED(comInit_)) CoUninitialize();
+    com_.reset();
   }
 
   void WriteDomain(const std::wstring& name, const std::string& bytes) {
@@ -187,7 +189,7 @@ class SimulatorHostileTest : public testing::Test {
     return names;
   }
 
-  HRESULT comInit_ = E_FAIL;
+  std::optional<ComApartment> com_;
   std::wstring temp_, root_, storage_;
   std::unique_ptr<LoadedSimulator> simulator_;
 };

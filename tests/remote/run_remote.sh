@@ -9,6 +9,7 @@ set -euo pipefail
 prefix=$1 program=$2 proxy=$3 kelvane=$4 tavsim=$5 surrogate=$6 cli=$7 bench=$8
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-prefix.sh"
+source "$here/../support/idl-uuid.sh"
 wine_prefix_up "$prefix"
 unset TAVSIM_DATA TAVSIM_STORAGE
 
@@ -58,7 +59,7 @@ echo "unregistered: every Interface key and the proxy's class key removed"
 regsvr "$(winepath -w "$proxy")"
 
 # The opt-in hosting out of process, through the project's own script.
-clsid='{E59A57F2-646D-4ED8-9505-24DE78245613}'
+clsid=$(idl_uuid Kelvane)
 value_of() {  # KEY VALUE: the value's data, or nothing
   timeout 30 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -nE "s/^ *$2 +REG_SZ +//p"
 }

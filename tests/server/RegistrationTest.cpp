@@ -75,7 +75,7 @@ DWORD RegistrationTest::registered_ = 1;
 
 TEST_F(RegistrationTest, WritesEveryKeyAndValue) {
   const std::wstring clsid = Text(CLSID_Kelvane);
-  EXPECT_EQ(L"{E59A57F2-646D-4ED8-9505-24DE78245613}", clsid);  // the script's own copy
+  EXPECT_EQ(L"{E59A57F2-646D-4ED8-9505-24DE78245613}", clsid);  // fixed for good
   EXPECT_EQ(L"Kelvane Class", Value(L"Kelvane.Kelvane.1"));
   EXPECT_EQ(clsid, Value(L"Kelvane.Kelvane.1\\CLSID"));
   EXPECT_EQ(L"Kelvane Class", Value(L"Kelvane.Kelvane"));

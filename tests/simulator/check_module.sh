@@ -26,12 +26,15 @@ echo "module: four exports with ordinals 1-4, system imports only"
 
 # --- registration in the tests' own prefix
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+source "$(dirname "$0")/../support/idl-uuid.sh"
 wine_prefix_up "$prefix"
+controller_clsid=$(idl_uuid TavControllerObject)
+binder_clsid=$(idl_uuid TavUrlBinder)
 unset TAVSIM_DATA TAVSIM_STORAGE
 windll=$(winepath -w "$dll")
 
 wine regsvr32 /s "$windll" || fail "regsvr32 failed"
-for clsid in '{AF7C9B53-20F5-46E2-B1E9-264000757B68}' '{9E8DBC20-E109-4F7D-A03E-1A5AA2FAB5CC}'; do
+for clsid in "$controller_clsid" "$binder_clsid"; do
   entry=$(wine reg query "HKCR\\CLSID\\$clsid\\InprocServer32" 2>/dev/null | tr -d '\r')
   grep -qF "ThreadingModel    REG_SZ    Both" <<<"$entry" || fail "no ThreadingModel Both for $clsid: $entry"
   grep -qiF "(Default)    REG_SZ    $windll" <<<"$entry" || fail "no module path for $clsid: $entry"
@@ -57,7 +60,7 @@ $actual"
 echo "created through COM: the demo data beside the DLL answers"
 
 wine regsvr32 /u /s "$windll" || fail "regsvr32 /u failed"
-for clsid in '{AF7C9B53-20F5-46E2-B1E9-264000757B68}' '{9E8DBC20-E109-4F7D-A03E-1A5AA2FAB5CC}'; do
+for clsid in "$controller_clsid" "$binder_clsid"; do
   if wine reg query "HKCR\\CLSID\\$clsid" >/dev/null 2>&1; then fail "$clsid still registered"; fi
 done
 wine reg query 'HKCR\CLSID' >/dev/null 2>&1 || fail "HKCR\\CLSID is gone"
