@@ -3,8 +3,8 @@
 # the i386 architecture, the 32-bit and 64-bit MinGW-w64 cross compilers,
 # 32-bit and 64-bit Wine (a prefix then holds both sides), GoogleTest's
 # sources, Graphviz for the documentation's pictures, wixl for the MSI
-# package, then the build tree's Wine prefix template and the project's own
-# prefix, a copy of it.
+# package, shellcheck for the scripts, then the build tree's Wine prefix
+# template and the project's own prefix, a copy of it.
 # Idempotent: a machine that has everything returns in about a second.
 set -euo pipefail
 
@@ -13,7 +13,7 @@ packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i
           mingw-w64-tools mingw-w64-i686-dev
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           mingw-w64-x86-64-dev
-          wine wine32:i386 wine64 libwine-dev googletest cmake graphviz wixl)
+          wine wine32:i386 wine64 libwine-dev googletest cmake graphviz wixl shellcheck)
 
 missing=()
 for p in "${packages[@]}"; do

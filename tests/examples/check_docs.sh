@@ -22,7 +22,7 @@ grep -q '](request-flow.png)' "$src/docs/guide.md" || fail "the guide does not s
 # The anchors of a page: its headings as the usual Markdown renderers make
 # them (lower case, punctuation dropped, blanks as dashes), outside code blocks.
 anchors() {
-  awk '/^```/{code = !code; next} !code && /^#/' "$1" | sed 's/^#* //' | tr 'A-Z' 'a-z' |
+  awk '/^```/{code = !code; next} !code && /^#/' "$1" | sed 's/^#* //' | tr '[:upper:]' '[:lower:]' |
     sed 's/[^a-z0-9 -]//g; s/ /-/g'
 }
 

@@ -16,7 +16,7 @@ names=$(awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && NF==0 {on=0} o
 ordinals=$(sed -nE 's/^[[:space:]]*\[[[:space:]]*[0-9]+\] \+base\[[[:space:]]*([0-9]+)\].*/\1/p' <<<"$dump" |
            tr '\n' ' ')
 [ "$ordinals" = "1 2 3 4 " ] || fail "export ordinals are '$ordinals'"
-for name in $(sed -nE 's/^[[:space:]]*DLL Name: (.*)$/\1/p' <<<"$dump" | tr 'A-Z' 'a-z'); do
+for name in $(sed -nE 's/^[[:space:]]*DLL Name: (.*)$/\1/p' <<<"$dump" | tr '[:upper:]' '[:lower:]'); do
   case $name in
     kernel32.dll|advapi32.dll|user32.dll|ole32.dll|oleaut32.dll|msvcrt.dll) ;;
     *) fail "imports $name" ;;

@@ -16,7 +16,11 @@
 # shellcheck source=../../scripts/wine-prefix.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-prefix.sh"
 
-kelvane_clsid='{E59A57F2-646D-4ED8-9505-24DE78245613}'
+# shellcheck source=../support/idl-uuid.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/idl-uuid.sh"
+# For the scripts that source this one.
+# shellcheck disable=SC2034
+kelvane_clsid=$(idl_uuid Kelvane)
 
 wine_bounded() { timeout 60 wine "$@" </dev/null; }
 
@@ -68,8 +72,8 @@ x64_end_surrogates() {
 # x64_surrogate_ended: true once the surrogate has ended by itself, as it
 # does when its last client has gone; false if it still runs after 20 s.
 x64_surrogate_ended() {
-  local tries
-  for tries in $(seq 200); do
+  local _
+  for _ in $(seq 200); do
     [ -z "$(x64_surrogates)" ] && return 0
     sleep 0.1
   done
