@@ -16,7 +16,8 @@ void Init(IKelvane* kelvane) {
 }
 
 // One asynchronous count from the calling STA thread, answered to a callback
-// made there; the answer must arrive on this thread.
+// made there; the answer must arrive on this thread. The thread then serves
+// the worker's release of the callback before it leaves its apartment.
 void CountAsyncFromThisSta(IKelvane* kelvane) {
   ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
   TavInParams rip = AsyncTo(callback.Get(), 77);
@@ -29,6 +30,7 @@ void CountAsyncFromThisSta(IKelvane* kelvane) {
   EXPECT_EQ(L"35", callback->data());
   EXPECT_EQ(77u, callback->userDef());
   EXPECT_EQ(1, callback->calls());
+  EXPECT_TRUE(callback->WaitSoleReferencePumping(kWaitMs)) << "the worker kept the callback";
 }
 
 TEST(CallbackApartmentTest, AnStaObjectAnswersOnTheStaThread) {

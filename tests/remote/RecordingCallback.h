@@ -40,6 +40,7 @@ class RecordingCallback : public ITavCallback {
   STDMETHOD_(ULONG, AddRef)() override { return static_cast<ULONG>(InterlockedIncrement(&m_refs)); }
   STDMETHOD_(ULONG, Release)() override {
     const LONG refs = InterlockedDecrement(&m_refs);
+    if (refs == 1) SetEvent(m_released.Get());
     if (refs == 0) delete this;
     return static_cast<ULONG>(refs);
   }
@@ -61,6 +62,22 @@ class RecordingCallback : public ITavCallback {
   }
   bool WaitBlocked(DWORD ms) const { return WaitForSingleObject(m_done.Get(), ms) == WAIT_OBJECT_0; }
 
+  // Waits, pumping, until the caller's reference is the only one left: the
+  // peer that was answered has released its proxy. That release is one more
+  // call into this apartment; under Wine, an STA that is left before it is
+  // served loses it, and the peer's release then waits for ever.
+  bool WaitSoleReferencePumping(DWORD ms) const {
+    const ULONGLONG deadline = GetTickCount64() + ms;
+    while (InterlockedCompareExchange(const_cast<volatile LONG*>(&m_refs), 0, 0) != 1) {
+      const ULONGLONG now = GetTickCount64();
+      if (now >= deadline) return false;
+      DWORD index = 0;
+      HANDLE handles[] = {m_released.Get()};
+      CoWaitForMultipleHandles(0, static_cast<DWORD>(deadline - now), 1, handles, &index);
+    }
+    return true;
+  }
+
   DWORD thread() const { return m_thread; }
   HRESULT status() const { return m_status; }
   const std::wstring& data() const { return m_data; }
@@ -68,13 +85,16 @@ class RecordingCallback : public ITavCallback {
   LONG calls() const { return m_calls; }
 
  private:
-  RecordingCallback() : m_done(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+  RecordingCallback()
+      : m_done(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+        m_released(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
   virtual ~RecordingCallback() = default;
 
   volatile LONG m_refs = 1;
   volatile LONG m_calls = 0;
   ComPtr<IUnknown> m_marshaler;
   ScopedHandle m_done;
+  ScopedHandle m_released;  // set when the references fall to one
   DWORD m_thread = 0;
   HRESULT m_status = E_UNEXPECTED;
   std::wstring m_data;
