@@ -148,8 +148,10 @@ $quick && remote_args=(--quick)
   wine "$build/bin/x64/kelvane-bench-remote.exe" "${remote_args[@]}" | tr -d '\r'
   echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 } | tee "$results/remote64.txt"
-bash scripts/register.sh -u -s "$build/bin/kelvane-surrogate.exe" "$build" "$build/server/kelvane.dll" \
-  >/dev/null
+# Everything registered above goes again: the tests that share this prefix
+# expect it as the test command leaves it (no proxy/stub DLL registered).
+bash scripts/register.sh -u -s "$build/bin/kelvane-surrogate.exe" "$build" "$build/bin/kelvaneps.dll" \
+  "$build/bin/x64/kelvaneps.dll" "$build/server/kelvane.dll" "$build/bin/tavsim.dll" >/dev/null
 bash scripts/register.sh -u "$build" "$build/bin/kelvaneps.dll" "$build/bin/x64/kelvaneps.dll" >/dev/null
 bash scripts/register.sh "$build" "$build/server/kelvane.dll" >/dev/null
 

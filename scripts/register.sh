@@ -23,11 +23,10 @@ fi
 build=$1
 shift
 
-export WINEPREFIX WINEDEBUG=-all
-WINEPREFIX=$(cd "$build" && pwd)/wineprefix
-# Wine's background services start now, detached from our output, so that
-# they do not hold a caller's pipe open.
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+# The build tree's prefix, through the one Wine set-up of the project.
+# shellcheck source=wine-prefix.sh
+source "$(dirname "$0")/wine-prefix.sh"
+wine_prefix_up "$build/wineprefix"
 
 kelvane_clsid='{E59A57F2-646D-4ED8-9505-24DE78245613}'
 # The AppID key is one for both registry views, the class key is not: the
