@@ -10,6 +10,7 @@
 #include "tests/support/AllocSeam.h"
 #include "tests/support/CountingOuter.h"
 #include "tests/support/Sweep.h"
+#include "tests/support/SweepCreation.h"
 
 namespace {
 
@@ -149,17 +150,8 @@ TEST_F(ClassObjectTest, ClassObjectCreatorFailuresLeaveNothing) {
   EXPECT_EQ(E_NOINTERFACE, CreateCachedClassFactory(&RecordingCreator, IID_IDispatch, &p));
   EXPECT_EQ(nullptr, p);
   // The object, then its root's critical section.
-  EXPECT_EQ(2, seam::Sweep("cached class object", [](seam::Injection& fault) {
-    void* made = reinterpret_cast<void*>(1);
-    fault.Arm();
-    const HRESULT hr = CreateCachedClassFactory(&RecordingCreator, IID_IUnknown, &made);
-    if (fault.Disarm()) {
-      EXPECT_EQ(E_OUTOFMEMORY, hr);
-      EXPECT_EQ(nullptr, made);
-    } else {
-      ASSERT_EQ(S_OK, hr);
-      EXPECT_EQ(0u, static_cast<IUnknown*>(made)->Release());
-    }
+  EXPECT_EQ(2, seam::SweepCreation("cached class object", [](void** made) {
+    return CreateCachedClassFactory(&RecordingCreator, IID_IUnknown, made);
   }));
   EXPECT_EQ(0, Locks());
 }

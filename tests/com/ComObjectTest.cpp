@@ -9,6 +9,7 @@
 #include "tests/support/AllocSeam.h"
 #include "tests/support/CountingOuter.h"
 #include "tests/support/Sweep.h"
+#include "tests/support/SweepCreation.h"
 
 namespace {
 
@@ -95,17 +96,8 @@ TEST_F(ComObjectTest, StandaloneCreationFailuresLeaveNothing) {
 
   // The object, then its root's critical section; the sweep checks the
   // module lock after each run.
-  EXPECT_EQ(2, seam::Sweep("standalone creation", [](seam::Injection& fault) {
-    void* made = reinterpret_cast<void*>(1);
-    fault.Arm();
-    const HRESULT hr = CTiny::CreateInstance(nullptr, IID_IUnknown, &made);
-    if (fault.Disarm()) {
-      EXPECT_EQ(E_OUTOFMEMORY, hr);
-      EXPECT_EQ(nullptr, made);
-    } else {
-      ASSERT_EQ(S_OK, hr);
-      EXPECT_EQ(0u, static_cast<IUnknown*>(made)->Release());
-    }
+  EXPECT_EQ(2, seam::SweepCreation("standalone creation", [](void** made) {
+    return CTiny::CreateInstance(nullptr, IID_IUnknown, made);
   }));
 }
 
@@ -153,17 +145,8 @@ TEST_F(ComObjectTest, AggregatedCreationFailures) {
     EXPECT_EQ(nullptr, p);
   }
   EXPECT_EQ(0, g_probe.destroyed);  // nothing was made
-  EXPECT_EQ(2, seam::Sweep("aggregated creation", [&outer](seam::Injection& fault) {
-    void* inner = reinterpret_cast<void*>(1);
-    fault.Arm();
-    const HRESULT hr = CTiny::CreateInstance(&outer, IID_IUnknown, &inner);
-    if (fault.Disarm()) {
-      EXPECT_EQ(E_OUTOFMEMORY, hr);
-      EXPECT_EQ(nullptr, inner);
-    } else {
-      ASSERT_EQ(S_OK, hr);
-      EXPECT_EQ(0u, static_cast<IUnknown*>(inner)->Release());
-    }
+  EXPECT_EQ(2, seam::SweepCreation("aggregated creation", [&outer](void** made) {
+    return CTiny::CreateInstance(&outer, IID_IUnknown, made);
   }));
   EXPECT_EQ(1u, outer.refs);
 }

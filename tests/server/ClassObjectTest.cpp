@@ -3,6 +3,7 @@
 #include "tests/server/ServerTest.h"
 #include "tests/support/AllocSeam.h"
 #include "tests/support/Sweep.h"
+#include "tests/support/SweepCreation.h"
 
 namespace {
 
@@ -63,17 +64,8 @@ TEST_F(ClassObjectTest, RunningOutOfMemoryIsAResultAndAskedForAgain) {
   CountingOuter outer;
   for (IUnknown* outerUnknown : {static_cast<IUnknown*>(nullptr), static_cast<IUnknown*>(&outer)}) {
     const char* scenario = outerUnknown ? "aggregated creation" : "standalone creation";
-    EXPECT_EQ(2, seam::Sweep(scenario, [&](seam::Injection& fault) {
-      void* made = reinterpret_cast<void*>(1);
-      fault.Arm();
-      const HRESULT hr = factory->CreateInstance(outerUnknown, IID_IUnknown, &made);
-      if (fault.Disarm()) {
-        EXPECT_EQ(E_OUTOFMEMORY, hr);
-        EXPECT_EQ(nullptr, made);
-      } else {
-        ASSERT_EQ(S_OK, hr);
-        EXPECT_EQ(0u, static_cast<IUnknown*>(made)->Release());
-      }
+    EXPECT_EQ(2, seam::SweepCreation(scenario, [&](void** made) {
+      return factory->CreateInstance(outerUnknown, IID_IUnknown, made);
     }));
   }
   EXPECT_EQ(1u, outer.refs);
