@@ -178,6 +178,12 @@ void HintInitFailure(HRESULT hr, const wchar_t* url) {
   if (hr == E_INVALIDARG) return HintUrl(url);
   if (hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) return HintUnknownController(url);
   if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return HintUnknownDomain(url);
+  if (hr == HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME)) {
+    // The simulator's own text for this refusal stays with the controller
+    // object, which Init does not pass on.
+    return Hint({L"the simulator refuses its folder settings: neither TAVSIM_STORAGE nor TAVSIM_DATA may be a "
+                 L"root folder, and neither may be the other or lie inside it (the data folder is never written)"});
+  }
   if (hr == REGDB_E_CLASSNOTREG || hr == CO_E_DLLNOTFOUND || hr == HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)) {
     static wchar_t command[kCommandChars];
     RegisterCommand(L"tavsim.dll", command);

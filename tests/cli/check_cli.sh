@@ -107,6 +107,16 @@ run 1 "" "$(init_failed "0x80070002 HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)" \
             "Couldn't create controller connection:KelvaneImpl[104]; ")
 $(hint "the controller's domains are the files in \"$data_wine\\demo\" and those saved in its storage folder; \"Nosuch\" is none of them")
 " count /demo/CONFIG/Nosuch --async
+# Folder settings that the simulator refuses, whatever their spelling: a root
+# folder, or storage that is the data folder.
+folders_hint="the simulator refuses its folder settings: neither TAVSIM_STORAGE nor TAVSIM_DATA may be a root folder, and neither may be the other or lie inside it (the data folder is never written)"
+for storage in "C:\\" "Z:\\" "$data_wine" "$(tr '\\a-z' '/A-Z' <<<"$data_wine")/"; do
+  TAVSIM_STORAGE=$storage run 1 "" "$(init_failed "0x800700A1 HRESULT_FROM_WIN32(161)" "Failed initializing OB:KelvaneImpl[76]; ")
+$(hint "$folders_hint")
+" reset /demo/CONFIG/Axes
+done
+[ "$(cd "$(dirname "$tavsim_dll")/tavsim-data/demo" && find . -type f | sort | tr '\n' ' ')" = "./Axes ./Programs ./Signals ./Spare " ] ||
+  fail "a refused folder setting changed the data folder"
 # The hint names the data folder that TAVSIM_DATA sets, as the simulator reads it.
 mkdir -p "$work/other-data"
 other_wine=$(winepath -w "$work/other-data")
