@@ -6,8 +6,10 @@
 set(KELVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(KELVANE_IDL ${CMAKE_SOURCE_DIR}/interfaces/kelvane.idl)
 set(KELVANE_TLB ${KELVANE_GENERATED_DIR}/kelvane.tlb)
-set(KELVANE_WINE_IDL_DIR /usr/include/wine/wine/windows)
-set(KELVANE_STDOLE_DIR /usr/lib/i386-linux-gnu/wine/i386-windows)
+# The type library imports stdole2.tlb, which 32-bit Wine ships.
+find_path(KELVANE_STDOLE_DIR stdole2.tlb HINTS /usr/lib/i386-linux-gnu/wine/i386-windows
+          NO_CMAKE_FIND_ROOT_PATH)
+kelvane_require(KELVANE_STDOLE_DIR "Wine's stdole2.tlb")
 
 file(MAKE_DIRECTORY ${KELVANE_GENERATED_DIR})
 add_custom_command(
@@ -17,7 +19,7 @@ add_custom_command(
           -u -U ${KELVANE_GENERATED_DIR}/kelvane_i.c
           -t -T ${KELVANE_TLB}.partial
           interfaces/kelvane.idl
-  COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/stamp-typelib.sh ${KELVANE_TLB}.partial ${KELVANE_SOURCE_DATE_EPOCH}
+  COMMAND ${KELVANE_BASH} ${CMAKE_SOURCE_DIR}/cmake/stamp-typelib.sh ${KELVANE_TLB}.partial ${KELVANE_SOURCE_DATE_EPOCH}
   COMMAND ${CMAKE_COMMAND} -E rename ${KELVANE_TLB}.partial ${KELVANE_TLB}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   DEPENDS ${KELVANE_IDL} ${CMAKE_SOURCE_DIR}/cmake/stamp-typelib.sh

@@ -5,7 +5,8 @@
 # - no build folder in the objects: the source and build folders are mapped
 #   to /kelvane/src and /kelvane/build in file names, __FILE__ and the debug
 #   information (the build folder last, so that it wins when it lies inside
-#   the source folder);
+#   the source folder; the layers' include roots, cmake/KelvaneLayers.cmake,
+#   map to the source folder after both);
 # - no link time in the PE headers.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(KELVANE_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
@@ -21,6 +22,7 @@ if(NOT KELVANE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
   message(FATAL_ERROR "SOURCE_DATE_EPOCH must be a number of seconds, not '${KELVANE_SOURCE_DATE_EPOCH}'")
 endif()
 
-add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=/kelvane/src>
+set(KELVANE_RECORDED_SOURCE_DIR /kelvane/src)
+add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=${KELVANE_RECORDED_SOURCE_DIR}>
                     $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=/kelvane/build>)
 add_link_options(-Wl,--no-insert-timestamp)

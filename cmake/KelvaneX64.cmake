@@ -4,7 +4,7 @@
 # this tree installs its pieces too, each in the component it belongs to.
 include(ExternalProject)
 
-find_program(KELVANE_CXX64 x86_64-w64-mingw32-g++-posix)
+find_program(KELVANE_CXX64 x86_64-w64-mingw32-g++-posix HINTS /usr/bin)
 if(NOT KELVANE_CXX64)
   message(FATAL_ERROR "The 64-bit MinGW-w64 compiler is missing: scripts/bootstrap.sh installs it")
 endif()

@@ -6,8 +6,6 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER   i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER  i686-w64-mingw32-windres)
-set(KELVANE_WIDL       i686-w64-mingw32-widl)
-set(KELVANE_OBJDUMP    i686-w64-mingw32-objdump)
 
 # Libraries, headers and packages come from the target's roots only, never
 # from the host's /usr. A prefix named in CMAKE_PREFIX_PATH, such as the

@@ -2,7 +2,7 @@
 #   cmake -DOUTPUT=kelvane-1.0.0.msi -DVERSION=1.0.0 -DEPOCH=<seconds> -DWIXL=wixl
 #         -DSTAGE=<scratch folder> -DBINARIES=<a file: one binary's path a line>
 #         -DSOURCES=<the WiX sources, separated by |>
-#         -DTAVSIM_DATA=<the simulator's data folder> -P BuildMsi.cmake
+#         -DTAVSIM_DATA=<the simulator's data folder> -DBASH=<bash> -P BuildMsi.cmake
 # The same inputs give the same bytes: the files are staged with the time
 # EPOCH (the cabinet keeps file times), the product code follows from the
 # version and the package code from the version and every input's hash, and
@@ -113,7 +113,7 @@ if(NOT result EQUAL 0)
   file(REMOVE ${partial})
   message(FATAL_ERROR "BuildMsi.cmake: wixl failed")
 endif()
-execute_process(COMMAND bash ${here}/stamp-msi.sh ${partial} {${package_code}} ${EPOCH}
+execute_process(COMMAND ${BASH} ${here}/stamp-msi.sh ${partial} {${package_code}} ${EPOCH}
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   file(REMOVE ${partial})

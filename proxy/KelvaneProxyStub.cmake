@@ -1,6 +1,7 @@
 # kelvane_add_proxy_stub(TARGET IDL WIDL): the proxy/stub DLL of an IDL file,
 # built by the toolchain in use with that toolchain's widl, so that a 32-bit
-# and a 64-bit build each make their own from the same sources.
+# and a 64-bit build each make their own from the same sources. The IDL's
+# imports come from KELVANE_WINE_IDL_DIR (cmake/KelvaneTools.cmake).
 #
 # widl's stubless output (-Oicf) builds with the MinGW headers and rpcrt4;
 # KELVANE_WIRE selects the wire form of the methods that need one. Every
@@ -10,14 +11,13 @@ set(KELVANE_PROXY_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(kelvane_add_proxy_stub target idl widl)
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target}-generated)
-  set(wine_idl_dir /usr/include/wine/wine/windows)
   file(MAKE_DIRECTORY ${gen})
   add_custom_command(
     OUTPUT ${gen}/kelvane_wire.h ${gen}/kelvane_p.c ${gen}/dlldata.c ${gen}/kelvane_wire_i.c
-    COMMAND ${widl} -I${wine_idl_dir} -DKELVANE_WIRE -Oicf
+    COMMAND ${widl} -I${KELVANE_WINE_IDL_DIR} -DKELVANE_WIRE -Oicf
             -h -H ${gen}/kelvane_wire.h -p -P ${gen}/kelvane_p.c
             -u -U ${gen}/kelvane_wire_i.c ${idl}
-    COMMAND ${widl} -I${wine_idl_dir} -DKELVANE_WIRE --dlldata-only
+    COMMAND ${widl} -I${KELVANE_WINE_IDL_DIR} -DKELVANE_WIRE --dlldata-only
             --dlldata=${gen}/dlldata.c ${idl}
     DEPENDS ${idl}
     COMMENT "widl: proxy/stub code of ${idl}"
