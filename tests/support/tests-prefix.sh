@@ -9,7 +9,8 @@
 # be cut short before "down", a minute after the last program has gone.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
-case ${1:-} in
+[ -n "${2:-}" ] || set -- usage
+case $1 in
   up)
     wine_prefix_down "$2"
     rm -rf "$2"
