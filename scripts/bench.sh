@@ -105,15 +105,7 @@ else
   results=${KELVANE_BENCH_RESULTS:-bench/results}
 fi
 
-if ! command -v gnuplot >/dev/null; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "bench: gnuplot is missing; run as root to install it" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends gnuplot-nox >/dev/null
-fi
+bash scripts/bootstrap.sh "$build" --bench
 bash scripts/build.sh "$build" kelvane-bench kelvane-bench-remote kelvaneps kelvane tavsim \
   kelvane-surrogate kelvane_x64
 
