@@ -28,8 +28,9 @@
 # wine_prefix_down PREFIX: stops the wineserver of PREFIX and all its programs.
 # wine_template_make TEMPLATE: makes TEMPLATE, the template itself.
 # on_exit COMMAND [ARG...]: runs COMMAND ARG... (the words as given now) when
-#   the caller exits, however it exits: the commands given last run first,
-#   each whatever the others do, and the caller's exit status stays as it was.
+#   the caller's shell exits, at its end, by exit, by a failure under set -e
+#   or by a signal such as TERM or HUP (not KILL): the commands given last run
+#   first, each whatever the others do, and the exit status stays as it was.
 #   A script that sources this file uses it instead of a trap on EXIT of its
 #   own, which would replace the one that runs them.
 #
