@@ -3,10 +3,10 @@
 #   check_sdk.sh BUILD PREFIX SRC CC CXX OBJDUMP ADDR2LINE BUILD_TYPE WINEPREFIX
 # installs it into PREFIX, copies it to a folder of its own outside the build
 # tree, builds two clients by hand and a client project with find_package
-# through the SDK's own toolchain and CMAKE_PREFIX_PATH alone, runs it (in
-# the Wine prefix WINEPREFIX), and
-# (in a Release build) checks that the shipped binaries are stripped and that
-# their symbols in debug/ are found by the debug link.
+# through the SDK's own toolchain and CMAKE_PREFIX_PATH alone, runs it in the
+# Wine prefix WINEPREFIX, and (in a Release build) checks that the shipped
+# binaries are stripped and that their symbols in debug/ are found by the
+# debug link.
 set -euo pipefail
 build=$1 prefix=$2 src=$3 cc=$4 cxx=$5 objdump=$6 addr2line=$7 build_type=$8 wineprefix=$9
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
