@@ -105,15 +105,7 @@ else
   results=${KELVANE_BENCH_RESULTS:-bench/results}
 fi
 
-if ! command -v gnuplot >/dev/null; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "bench: gnuplot is missing; run as root to install it" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends gnuplot-nox >/dev/null
-fi
+bash scripts/bootstrap.sh "$build" --bench
 bash scripts/build.sh "$build" kelvane-bench kelvane-bench-remote kelvaneps kelvane tavsim \
   kelvane-surrogate kelvane_x64
 
@@ -148,8 +140,9 @@ $quick && remote_args=(--quick)
   wine "$build/bin/x64/kelvane-bench-remote.exe" "${remote_args[@]}" | tr -d '\r'
   echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 } | tee "$results/remote64.txt"
-# Everything registered above goes again: the tests that share this prefix
-# expect it as the test command leaves it (no proxy/stub DLL registered).
+# Everything registered above goes again, kelvane.dll is registered again in
+# process: the bench leaves no proxy/stub DLL and no hosting out of process
+# in the developer's prefix.
 bash scripts/register.sh -u -s "$build/bin/kelvane-surrogate.exe" "$build" "$build/bin/kelvaneps.dll" \
   "$build/bin/x64/kelvaneps.dll" "$build/server/kelvane.dll" "$build/bin/tavsim.dll" >/dev/null
 bash scripts/register.sh -u "$build" "$build/bin/kelvaneps.dll" "$build/bin/x64/kelvaneps.dll" >/dev/null

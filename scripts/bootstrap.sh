@@ -4,7 +4,9 @@
 # 32-bit and 64-bit Wine (a prefix then holds both sides), GoogleTest's
 # sources, Graphviz for the documentation's pictures, wixl for the MSI
 # package, shellcheck for the scripts, then the build tree's Wine prefix
-# template and the project's own prefix, a copy of it.
+# template and the project's own prefix, a copy of it. With --bench, also
+# gnuplot, which draws the bench's picture.
+#   bash scripts/bootstrap.sh [BUILD_DIR [--bench]]
 # Idempotent: a machine that has everything returns in about a second.
 set -euo pipefail
 
@@ -14,6 +16,7 @@ packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           mingw-w64-x86-64-dev
           wine wine32:i386 wine64 libwine-dev googletest cmake graphviz wixl shellcheck)
+[ "${2:-}" = --bench ] && packages+=(gnuplot-nox)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,6 @@ build=${KELVANE_BUILD_DIR:-build}
 
 bash scripts/build.sh "$build"
 
-# One wineserver for the whole run keeps each program's start-up cheap.
-source scripts/wine-prefix.sh
-wine_prefix_up "$build/wineprefix"
+# The tests run in Wine prefixes of their own, never in the build tree's one,
+# and start their wineservers themselves (tests/support/tests-prefix.sh).
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -22,7 +22,17 @@
 #   unless one was running already) and Wine's background services. Both are
 #   started detached from the caller's output: started by a test program
 #   instead, they would hold its pipes open until the end of the run.
+# wine_prefix_serve PREFIX [SECONDS]: the same, for a server that outlives the
+#   caller: it keeps running SECONDS after its last program ends (forever
+#   without SECONDS), or until wine_prefix_down stops it.
+# wine_prefix_down PREFIX: stops the wineserver of PREFIX and all its programs.
 # wine_template_make TEMPLATE: makes TEMPLATE, the template itself.
+# on_exit COMMAND [ARG...]: runs COMMAND ARG... (the words as given now) when
+#   the caller's shell exits, at its end, by exit, by a failure under set -e
+#   or by a signal such as TERM or HUP (not KILL): the commands given last run
+#   first, each whatever the others do, and the exit status stays as it was.
+#   A script that sources this file uses it instead of a trap on EXIT of its
+#   own, which would replace the one that runs them.
 #
 # Every step that could hang (wineboot, a wineserver that waits) is bounded.
 
@@ -122,12 +132,54 @@ wine_prefix_make() {
   [ -d "$prefix" ] || wine_prefix_copy "$template" "$prefix"
 }
 
-wine_prefix_up() {
+# on_exit_commands holds the clean-ups in the order given, on_exit_shell the
+# shell they belong to: a subshell starts with its parent's list but without
+# its trap, so it begins a list of its own.
+on_exit() {
+  if [ "${on_exit_shell:-}" != "$BASHPID" ]; then
+    on_exit_commands=()
+    on_exit_shell=$BASHPID
+    trap on_exit_run EXIT
+  fi
+  on_exit_commands+=("$(printf '%q ' "$@")")
+}
+
+# The one EXIT trap. Each command runs in a subshell, so that neither its
+# failure nor an exit of its own skips the rest; as nothing here fails (under
+# set -e that would exit with its status), the caller's exit status stays.
+on_exit_run() {
+  local i
+  for ((i = ${#on_exit_commands[@]} - 1; i >= 0; i--)); do
+    (eval "${on_exit_commands[i]}") || true
+  done
+}
+
+wine_prefix_down() {
+  WINEPREFIX=$1 timeout 30 wineserver -k 2>/dev/null || true
+}
+
+# wine_prefix_server PREFIX [SECONDS]: PREFIX made, exported with WINEDEBUG,
+# and its persistent wineserver started; false if one was running already.
+wine_prefix_server() {
   wine_prefix_make "$1"
   export WINEPREFIX WINEDEBUG=-all
   WINEPREFIX=$(cd "$1" && pwd)
-  if wineserver -p </dev/null >/dev/null 2>&1; then
-    trap 'wineserver -k 2>/dev/null || true' EXIT
-  fi
+  wineserver "-p${2:-}" </dev/null >/dev/null 2>&1
+}
+
+# Wine's background services, started once so that no program waits for them.
+wine_prefix_services() {
   timeout "$wine_prefix_timeout" wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+wine_prefix_up() {
+  if wine_prefix_server "$1"; then
+    on_exit wine_prefix_down "$WINEPREFIX"
+  fi
+  wine_prefix_services
+}
+
+wine_prefix_serve() {
+  wine_prefix_server "$1" "${2:-}" || true
+  wine_prefix_services
 }

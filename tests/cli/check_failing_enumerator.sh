@@ -18,9 +18,8 @@ unregister() {
   wine reg delete "$classes\\Kelvane.Kelvane" /f >/dev/null 2>&1 || true
   wine reg delete "$classes\\CLSID\\$clsid" /f >/dev/null 2>&1 || true
 }
-# Unregistered on every way out, before whatever wine_prefix_up does then.
-prefix_cleanup=$(trap -p EXIT | sed "s/^trap -- '\(.*\)' EXIT$/\1/")
-trap 'unregister; eval "$prefix_cleanup"' EXIT
+# Unregistered on every way out, before the prefix's server stops.
+on_exit unregister
 wine reg add "$classes\\Kelvane.Kelvane\\CLSID" /ve /d "$clsid" /f >/dev/null
 wine reg add "$classes\\CLSID\\$clsid\\InprocServer32" /ve /d "$(winepath -w "$fake_dll")" /f >/dev/null
 wine reg add "$classes\\CLSID\\$clsid\\InprocServer32" /v ThreadingModel /d Both /f >/dev/null

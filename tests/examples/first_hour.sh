@@ -27,7 +27,7 @@ cd "$scratch"
 # run: Wine would make the same prefix on first use, only slower and bigger.
 source "$src/scripts/wine-prefix.sh"
 wine_prefix_make "$scratch/wineprefix"
-trap 'WINEPREFIX="$scratch/wineprefix" timeout 30 wineserver -k 2>/dev/null || true' EXIT
+on_exit wine_prefix_down "$scratch/wineprefix"
 
 if ! bash -euo pipefail -c "$steps" >steps.log 2>&1 </dev/null; then
   echo "the guide's steps failed:"

@@ -13,7 +13,7 @@ wine regsvr32 /s "$(winepath -w "$tavsim_dll")"
 
 failures=0
 out=$(mktemp) err=$(mktemp)
-trap 'rm -f "$out" "$err"; wineserver -k 2>/dev/null || true' EXIT
+on_exit rm -f "$out" "$err"
 
 # check NAME RC STDOUT STDERR PROGRAM ARGS...: STDOUT and STDERR are texts,
 # or @file for a file of expected/.

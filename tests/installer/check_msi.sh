@@ -202,6 +202,6 @@ done
 diff -u "$scratch/keys.regsvr32" "$scratch/keys.msi" ||
   fail "the package writes other keys than the DLLs' own registration"
 
-wineserver -k 2>/dev/null || true
+wine_prefix_down "$WINEPREFIX"
 rm -rf "$scratch"
 echo "msi: installed, used, upgraded to $next and removed without a trace"

@@ -9,8 +9,8 @@ source "$(dirname "$0")/../../scripts/wine-prefix.sh"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-stop() { WINEPREFIX=$1 timeout 30 wineserver -k 2>/dev/null || true; }
-trap 'stop "$work/a"; stop "$work/b"' EXIT
+on_exit wine_prefix_down "$work/a"
+on_exit wine_prefix_down "$work/b"
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -42,18 +42,18 @@ WINEPREFIX=$work/a WINEDEBUG=-all timeout 60 wine regsvr32 /s "Z:$dll" </dev/nul
 query "$work/a" 32 || fail "the class is not registered in the copy's 32-bit view"
 query "$work/a" 64 && fail "the 32-bit class landed in the copy's 64-bit view"
 query "$work/b" 32 && fail "a registration in one copy shows in another"
-stop "$work/a"
-stop "$work/b"  # both hives written out
+wine_prefix_down "$work/a"
+wine_prefix_down "$work/b"  # both hives written out
 [ "$(fingerprint)" = "$before" ] || fail "running programs in the copies changed the template"
 
 # --- a copy older than the template, or half made, is made again; a whole one stays
 wine_prefix_make "$work/a"
 query "$work/a" 32 || fail "a whole copy of the current template was made again"
-stop "$work/a"
+wine_prefix_down "$work/a"
 printf '1\r\n' >"$work/a/.update-timestamp"
 wine_prefix_make "$work/a"
 query "$work/a" 32 && fail "a copy of an older template was kept"
-stop "$work/a"
+wine_prefix_down "$work/a"
 rm "$work/b/system.reg"
 mkdir -p "$work/c.part.1"  # what a copy killed half way leaves
 wine_prefix_make "$work/b"

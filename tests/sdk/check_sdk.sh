@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # The SDK as someone outside the clone gets it:
-#   check_sdk.sh BUILD PREFIX SRC CC CXX OBJDUMP ADDR2LINE BUILD_TYPE
+#   check_sdk.sh BUILD PREFIX SRC CC CXX OBJDUMP ADDR2LINE BUILD_TYPE WINEPREFIX
 # installs it into PREFIX, copies it to a folder of its own outside the build
 # tree, builds two clients by hand and a client project with find_package
-# through the SDK's own toolchain and CMAKE_PREFIX_PATH alone, runs it, and
-# (in a Release build) checks that the shipped binaries are stripped and that
-# their symbols in debug/ are found by the debug link.
+# through the SDK's own toolchain and CMAKE_PREFIX_PATH alone, runs it in the
+# Wine prefix WINEPREFIX, and (in a Release build) checks that the shipped
+# binaries are stripped and that their symbols in debug/ are found by the
+# debug link.
 set -euo pipefail
-build=$1 prefix=$2 src=$3 cc=$4 cxx=$5 objdump=$6 addr2line=$7 build_type=$8
+build=$1 prefix=$2 src=$3 cc=$4 cxx=$5 objdump=$6 addr2line=$7 build_type=$8 wineprefix=$9
+source "$(dirname "$0")/../../scripts/wine-prefix.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 outside=$(mktemp -d /tmp/kelvane-sdk.XXXXXX)
-trap 'rm -rf "$outside"' EXIT
+on_exit rm -rf "$outside"
 cp -a "$prefix" "$outside/sdk"
 sdk=$outside/sdk
 for f in README.md LICENSE cmake/i686-w64-mingw32.cmake include/kelvane.h include/kelvane_i.c \
@@ -45,7 +47,7 @@ imports=$("$objdump" -p "$outside/client/sdk_client.exe" | awk '/DLL Name:/ { pr
 [[ " $imports " != *" libwinpthread-1.dll "* && " $imports " != *" libstdc++-6.dll "* ]] ||
   fail "the client imports the compiler's run times: $imports"
 expected="Kelvane.Kelvane {E59A57F2-646D-4ED8-9505-24DE78245613}"
-actual=$(WINEDEBUG=-all WINEPREFIX="$build/wineprefix" wine "$outside/client/sdk_client.exe" | tr -d '\r')
+actual=$(WINEDEBUG=-all WINEPREFIX="$wineprefix" wine "$outside/client/sdk_client.exe" | tr -d '\r')
 [ "$actual" = "$expected" ] || fail "sdk client printed '$actual', expected '$expected'"
 echo "sdk: find_package(Kelvane) client built outside the clone and ran"
 
@@ -62,7 +64,7 @@ block "$sdk/README.md" cmake 1 >"$project/CMakeLists.txt"
 cp "$src/client_project/main.cpp" "$project/main.cpp"
 commands=$(block "$sdk/README.md" sh 2)
 [ -n "$commands" ] && [ -s "$project/CMakeLists.txt" ] || fail "the SDK README has no project to build"
-actual=$(cd "$project" && SDK=$sdk WINEDEBUG=-all WINEPREFIX="$build/wineprefix" \
+actual=$(cd "$project" && SDK=$sdk WINEDEBUG=-all WINEPREFIX="$wineprefix" \
          bash -euo pipefail -c "$commands" 2>&1 | tail -n 1 | tr -d '\r') ||
   fail "the SDK README's commands failed: $actual"
 [ "$actual" = "$expected" ] || fail "the SDK README's project printed '$actual', expected '$expected'"

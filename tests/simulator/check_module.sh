@@ -8,20 +8,9 @@ dll=$1 probe=$2 objdump=$3 prefix=$4
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # --- the export and import tables
-dump=$("$objdump" -p "$dll")
-names=$(awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && NF==0 {on=0} on' <<<"$dump" |
-        sed -E 's/^[[:space:]]*\[[[:space:]]*([0-9]+)\][[:space:]]*/\1 /' | tr '\n' ',')
-[ "$names" = "0 DllCanUnloadNow,1 DllGetClassObject,2 DllRegisterServer,3 DllUnregisterServer," ] ||
-  fail "exports are '$names'"
-ordinals=$(sed -nE 's/^[[:space:]]*\[[[:space:]]*[0-9]+\] \+base\[[[:space:]]*([0-9]+)\].*/\1/p' <<<"$dump" |
-           tr '\n' ' ')
-[ "$ordinals" = "1 2 3 4 " ] || fail "export ordinals are '$ordinals'"
-for name in $(sed -nE 's/^[[:space:]]*DLL Name: (.*)$/\1/p' <<<"$dump" | tr '[:upper:]' '[:lower:]'); do
-  case $name in
-    kernel32.dll|advapi32.dll|user32.dll|ole32.dll|oleaut32.dll|msvcrt.dll) ;;
-    *) fail "imports $name" ;;
-  esac
-done
+bash "$(dirname "$0")/../support/check-exports.sh" "$objdump" "$dll" \
+  "DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer" \
+  "kernel32 advapi32 user32 ole32 oleaut32 msvcrt" || fail "the export or import table is not the module's"
 echo "module: four exports with ordinals 1-4, system imports only"
 
 # --- registration in the tests' own prefix

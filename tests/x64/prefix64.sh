@@ -30,7 +30,7 @@ x64_prefix_up() {
   rm -rf "$1"
   mkdir -p "$1"
   wine_prefix_up "$prefix"
-  trap 'x64_end_surrogates; timeout 30 wineserver -k 2>/dev/null || true' EXIT
+  on_exit x64_end_surrogates
 }
 
 x64_register() {
