@@ -12,7 +12,7 @@
 #include "com/ReturnIfFailed.h"
 #include "com/WideText.h"
 
-CComModule _Module;
+CComModule g_module;
 
 HRESULT CComModule::Init(ComClassEntry* entries, size_t count, HINSTANCE instance,
                          const GUID* libid, bool hasTypeLib) {
