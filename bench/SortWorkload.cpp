@@ -135,11 +135,11 @@ void MeasureSort(Context& context, const NameSet& names) {
   }
   const std::vector<BSTR> original(storage, storage + count);
   IEnumTypeNames* e = enumerator.Get();
-  MeasureMode<names::OrdinalCompare>(context, e, storage, original, 1, true);
-  MeasureMode<names::CaseBlindCompare>(context, e, storage, original, 2, true);
-  MeasureMode<names::NaturalCompare>(context, e, storage, original, 6, false);
-  MeasureMode<names::NaturalCaseBlindCompare>(context, e, storage, original, 7, false);
-  MeasureMode<names::NaturalMixedCompare>(context, e, storage, original, 8, false);
+  MeasureMode<OrdinalCompare>(context, e, storage, original, 1, true);
+  MeasureMode<CaseBlindCompare>(context, e, storage, original, 2, true);
+  MeasureMode<NaturalCompare>(context, e, storage, original, 6, false);
+  MeasureMode<NaturalCaseBlindCompare>(context, e, storage, original, 7, false);
+  MeasureMode<NaturalMixedCompare>(context, e, storage, original, 8, false);
   std::memcpy(storage, original.data(), count * sizeof(BSTR));
 }
 

@@ -1,6 +1,7 @@
 #include "cli/Client.h"
 
 #include <cwchar>
+#include <iterator>
 
 #include "cli/Hints.h"
 #include "cli/HresultNames.h"
@@ -28,7 +29,7 @@ constexpr unsigned long kUserDef = 0x4B4C5631;
 void ReportFailure(const wchar_t* operation, HRESULT hr, const wchar_t* trace) {
   if (JsonActive()) JsonSetFailure(operation, hr, trace);
   wchar_t code[128];
-  DescribeHresult(hr, code, sizeof(code) / sizeof(code[0]));
+  DescribeHresult(hr, code, std::size(code));
   WriteLine(Stream::Err, L"kelvane: ", operation, L" failed: ", code);
   if (trace && *trace) WriteLine(Stream::Err, L"kelvane: error trace: ", trace);
 }
@@ -186,7 +187,7 @@ int Count(IKelvane* kelvane, const Arguments& arguments) {
     return kExitDone;
   }
   wchar_t text[16];
-  swprintf(text, sizeof(text) / sizeof(text[0]), L"%ld", count);
+  swprintf(text, std::size(text), L"%ld", count);
   WriteLine(Stream::Out, text);
   return kExitDone;
 }

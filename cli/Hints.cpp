@@ -7,6 +7,7 @@
 #include "cli/Output.h"
 #include "cli/SaveAsNames.h"
 #include "com/FileAttributes.h"
+#include "com/GuidText.h"
 #include "com/ScopedRegKey.h"
 #include "kelvane.h"
 
@@ -67,11 +68,9 @@ bool SimulatorDataFolder(wchar_t* folder) {
   const DWORD got = GetEnvironmentVariableW(L"TAVSIM_DATA", folder, kPathChars);
   if (got >= kPathChars) return false;
   if (got == 0) {
-    wchar_t clsid[40];
     constexpr size_t kKeyChars = 80;
     wchar_t key[kKeyChars] = L"CLSID\\";
-    if (!StringFromGUID2(CLSID_TavControllerObject, clsid, 40)) return false;
-    Append(key, kKeyChars, clsid);
+    Append(key, kKeyChars, GuidText(CLSID_TavControllerObject).Get());
     Append(key, kKeyChars, L"\\InprocServer32");
     // The simulator is a 32-bit DLL, registered in the 32-bit view, which a
     // 64-bit build of this program does not see by default.

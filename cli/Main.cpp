@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <initializer_list>
+#include <iterator>
 
 #include "cli/Arguments.h"
 #include "cli/Client.h"
@@ -64,7 +65,7 @@ int wmain(int argc, wchar_t** argv) {
   const HRESULT written = FlushOut();
   if (FAILED(written)) {
     wchar_t code[128];
-    DescribeHresult(written, code, sizeof(code) / sizeof(code[0]));
+    DescribeHresult(written, code, std::size(code));
     WriteLine(Stream::Err, L"kelvane: cannot write to stdout: ", code);
     return kExitFailed;
   }

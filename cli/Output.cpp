@@ -1,7 +1,10 @@
 #include "cli/Output.h"
 
 #include <cwchar>
-#include <new>
+
+#include "com/Bytes.h"
+#include "com/LastError.h"
+#include "com/WriteAll.h"
 
 namespace {
 
@@ -12,23 +15,6 @@ constexpr size_t kBufferBytes = 64 * 1024;
 // bytes for two units).
 constexpr size_t kUtf8PerUnit = 3;
 constexpr size_t kPieceUnits = kBufferBytes / kUtf8PerUnit;
-
-HRESULT LastErrorResult() {
-  const DWORD error = GetLastError();
-  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
-}
-
-HRESULT WriteBytes(HANDLE handle, const char* bytes, size_t size) {
-  while (size) {
-    const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    DWORD written = 0;
-    if (!WriteFile(handle, bytes, chunk, &written, nullptr)) return LastErrorResult();
-    if (written == 0) return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
-    bytes += written;
-    size -= written;
-  }
-  return S_OK;
-}
 
 HRESULT WriteConsoleText(HANDLE handle, const wchar_t* text, size_t length) {
   while (length) {
@@ -74,14 +60,12 @@ HRESULT WriteNow(const Target& target, const wchar_t* text, size_t length) {
   if (target.console) return WriteConsoleText(target.handle, text, length);
   char small[1024];
   if (length <= sizeof(small) / kUtf8PerUnit) {
-    return WriteBytes(target.handle, small, ToUtf8(text, length, small, sizeof(small)));
+    return WriteAll(target.handle, small, ToUtf8(text, length, small, sizeof(small)));
   }
   const size_t room = length * kUtf8PerUnit;
-  char* bytes = new (std::nothrow) char[room];
-  if (!bytes) return E_OUTOFMEMORY;
-  const HRESULT hr = WriteBytes(target.handle, bytes, ToUtf8(text, length, bytes, room));
-  delete[] bytes;
-  return hr;
+  Bytes bytes;
+  if (!bytes.Allocate(room)) return E_OUTOFMEMORY;
+  return WriteAll(target.handle, bytes.Data(), ToUtf8(text, length, bytes.Data(), room));
 }
 
 class OutBuffer {
@@ -108,7 +92,7 @@ class OutBuffer {
     m_result = m_target.console
                    ? WriteConsoleText(m_target.handle, reinterpret_cast<const wchar_t*>(m_bytes),
                                       m_used / sizeof(wchar_t))
-                   : WriteBytes(m_target.handle, m_bytes, m_used);
+                   : WriteAll(m_target.handle, m_bytes, m_used);
     m_used = 0;
     return m_result;
   }

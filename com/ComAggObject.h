@@ -23,12 +23,12 @@ class CComContainedObject : public Base {
 template <class Contained>
 class CComAggObject : public IUnknown {
  public:
-  explicit CComAggObject(void* outer) : m_contained(outer) { _Module.Lock(); }
+  explicit CComAggObject(void* outer) : m_contained(outer) { g_module.Lock(); }
 
   virtual ~CComAggObject() {
     m_dwRef = kDestructionRefCount;
     m_contained.FinalRelease();
-    _Module.Unlock();
+    g_module.Unlock();
   }
 
   STDMETHOD_(ULONG, AddRef)() override { return InterlockedIncrement(&m_dwRef); }
@@ -45,7 +45,7 @@ class CComAggObject : public IUnknown {
       AddRef();
       return S_OK;
     }
-    return m_contained._InternalQueryInterface(iid, ppv);
+    return m_contained.InternalQueryInterface(iid, ppv);
   }
 
   // Makes an aggregate with a count of 0; see CComObject::CreateInstance.

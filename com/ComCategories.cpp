@@ -7,6 +7,7 @@
 #include <new>
 
 #include "com/ComPtr.h"
+#include "com/GuidText.h"
 #include "com/ReturnIfFailed.h"
 #include "com/ScopedRegKey.h"
 
@@ -17,10 +18,8 @@ constexpr LCID kDescriptionLocale = 0x409;  // the descriptions are US English
 // Whether HKCR\CLSID\{clsid}\Implemented Categories is there (S_OK), is not
 // (S_FALSE), or cannot be told (a failure).
 HRESULT ImplementedCategoriesPresence(REFCLSID clsid) {
-  wchar_t text[40];
-  if (!StringFromGUID2(clsid, text, 40)) return E_UNEXPECTED;
   wchar_t path[96];
-  wsprintfW(path, L"CLSID\\%s\\Implemented Categories", text);
+  wsprintfW(path, L"CLSID\\%s\\Implemented Categories", GuidText(clsid).Get());
   return RegistryKeyPresence(HKEY_CLASSES_ROOT, path);
 }
 

@@ -11,9 +11,9 @@ STDMETHODIMP CComClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void
 
 STDMETHODIMP CComClassFactory::LockServer(BOOL lock) {
   if (lock) {
-    _Module.Lock();
+    g_module.Lock();
   } else {
-    _Module.Unlock();
+    g_module.Unlock();
   }
   return S_OK;
 }

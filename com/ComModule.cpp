@@ -7,11 +7,12 @@
 #include "com/ComObjectRoot.h"
 #include "com/ComPtr.h"
 #include "com/ComTypeLib.h"
+#include "com/LastError.h"
 #include "com/ModulePath.h"
 #include "com/ReturnIfFailed.h"
 #include "com/WideText.h"
 
-CComModule _Module;
+CComModule g_module;
 
 HRESULT CComModule::Init(ComClassEntry* entries, size_t count, HINSTANCE instance,
                          const GUID* libid, bool hasTypeLib) {
@@ -93,10 +94,10 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT id, bool doRegister,
                                                const RegistryReplacement* extra,
                                                size_t extraCount) {
   HRSRC found = FindResourceW(m_instance, MAKEINTRESOURCEW(id), L"REGISTRY");
-  if (!found) return HRESULT_FROM_WIN32(GetLastError());
+  if (!found) return LastErrorResult();
   HGLOBAL loaded = LoadResource(m_instance, found);
   const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
-  if (!bytes) return HRESULT_FROM_WIN32(GetLastError());
+  if (!bytes) return LastErrorResult();
   int size = static_cast<int>(SizeofResource(m_instance, found));
   if (size >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF') {
     bytes += 3;  // the UTF-8 mark
@@ -104,7 +105,7 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT id, bool doRegister,
   }
 
   const int length = MultiByteToWideChar(CP_UTF8, 0, bytes, size, nullptr, 0);
-  if (size > 0 && length == 0) return HRESULT_FROM_WIN32(GetLastError());
+  if (size > 0 && length == 0) return LastErrorResult();
   WideText script;
   if (!script.Reserve(static_cast<size_t>(length))) return E_OUTOFMEMORY;
   MultiByteToWideChar(CP_UTF8, 0, bytes, size, script.Data(), length);

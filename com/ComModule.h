@@ -78,4 +78,4 @@ class CComModule {
 };
 
 // The process's current module.
-extern CComModule _Module;
+extern CComModule g_module;

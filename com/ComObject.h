@@ -11,14 +11,14 @@ class CComObject : public Base {
  public:
   typedef Base _BaseClass;
 
-  explicit CComObject(void* = nullptr) { _Module.Lock(); }
+  explicit CComObject(void* = nullptr) { g_module.Lock(); }
 
   // Destruction: park the count, give the module lock back, then the bases
   // and fields go in reverse order of their construction.
   virtual ~CComObject() {
     this->m_dwRef = kDestructionRefCount;
     this->FinalRelease();
-    _Module.Unlock();
+    g_module.Unlock();
   }
 
   STDMETHOD_(ULONG, AddRef)() override { return this->InternalAddRef(); }
@@ -28,7 +28,7 @@ class CComObject : public Base {
     return count;
   }
   STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    return this->_InternalQueryInterface(iid, ppv);
+    return this->InternalQueryInterface(iid, ppv);
   }
 
   // Makes an object with a count of 0; see ConstructComObject.

@@ -19,7 +19,7 @@ class CComObjectCached : public Base {
 
   STDMETHOD_(ULONG, AddRef)() override {
     ULONG count = this->InternalAddRef();
-    if (count == 2) _Module.Lock();  // the first reference beyond the cache's
+    if (count == 2) g_module.Lock();  // the first reference beyond the cache's
     return count;
   }
   STDMETHOD_(ULONG, Release)() override {
@@ -27,12 +27,12 @@ class CComObjectCached : public Base {
     if (count == 0) {
       delete this;
     } else if (count == 1) {
-      _Module.Unlock();  // only the cache's reference is left
+      g_module.Unlock();  // only the cache's reference is left
     }
     return count;
   }
   STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    return this->_InternalQueryInterface(iid, ppv);
+    return this->InternalQueryInterface(iid, ppv);
   }
 
   // Makes an object with a count of 0; see ConstructComObject.

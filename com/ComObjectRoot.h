@@ -20,22 +20,22 @@ constexpr LONG kDestructionRefCount = -(LONG_MAX / 2);  // 0xC0000001
 
 // One entry of an interface map: the IID and where the interface lives in
 // the class.
-struct _COM_INTMAP_ENTRY {
+struct ComMapEntry {
   const IID* piid;
   DWORD_PTR offset;
 };
 
 // Looks `iid` up in a map. IUnknown is answered with the first entry, so every
 // interface of an object yields the same identity.
-inline HRESULT ComMapQueryInterface(void* pThis, const _COM_INTMAP_ENTRY* entries, REFIID iid,
+inline HRESULT ComMapQueryInterface(void* pThis, const ComMapEntry* entries, REFIID iid,
                                     void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
-  const _COM_INTMAP_ENTRY* found = nullptr;
+  const ComMapEntry* found = nullptr;
   if (InlineIsEqualGUID(iid, IID_IUnknown)) {
     found = entries;
   } else {
-    for (const _COM_INTMAP_ENTRY* e = entries; e->piid; ++e) {
+    for (const ComMapEntry* e = entries; e->piid; ++e) {
       if (InlineIsEqualGUID(iid, *e->piid)) {
         found = e;
         break;
@@ -55,19 +55,19 @@ inline HRESULT ComMapQueryInterface(void* pThis, const _COM_INTMAP_ENTRY* entrie
 // BEGIN_COM_MAP(CMyClass) COM_INTERFACE_ENTRY(IMine) ... END_COM_MAP()
 #define BEGIN_COM_MAP(Class)                                   \
  public:                                                       \
-  typedef Class _ComMapClass;                                  \
-  static const _COM_INTMAP_ENTRY* _GetEntries() {              \
-    static const _COM_INTMAP_ENTRY entries[] = {
+  typedef Class ComMapClass;                                  \
+  static const ComMapEntry* ComMapEntries() {              \
+    static const ComMapEntry entries[] = {
 #define COM_INTERFACE_ENTRY(Interface) \
-  {&IID_##Interface, KELVANE_OFFSET_OF_BASE(Interface, _ComMapClass)},
+  {&IID_##Interface, KELVANE_OFFSET_OF_BASE(Interface, ComMapClass)},
 #define END_COM_MAP()                                                      \
   {nullptr, 0}                                                             \
   }                                                                        \
   ;                                                                        \
   return entries;                                                          \
   }                                                                        \
-  HRESULT _InternalQueryInterface(REFIID iid, void** ppv) {                \
-    return ComMapQueryInterface(this, _GetEntries(), iid, ppv);            \
+  HRESULT InternalQueryInterface(REFIID iid, void** ppv) {                \
+    return ComMapQueryInterface(this, ComMapEntries(), iid, ppv);            \
   }
 
 // What a creation that did not answer S_OK returns: its failure, or

@@ -1,6 +1,7 @@
 #include "com/ComTypeLib.h"
 
 #include "com/ComPtr.h"
+#include "com/GuidText.h"
 #include "com/ModulePath.h"
 #include "com/ReturnIfFailed.h"
 #include "com/ScopedBstr.h"
@@ -38,11 +39,9 @@ class LibAttributes {
 // not, a failure when that cannot be told. Per-user registrations live in
 // the user's own classes.
 HRESULT RegisteredVersionPresence(REFGUID libid, WORD major, WORD minor, bool perUser) {
-  wchar_t text[40];
-  if (!StringFromGUID2(libid, text, 40)) return E_UNEXPECTED;
   wchar_t path[128];
-  wsprintfW(path, L"%sTypeLib\\%s\\%x.%x", perUser ? L"Software\\Classes\\" : L"", text, major,
-            minor);
+  wsprintfW(path, L"%sTypeLib\\%s\\%x.%x", perUser ? L"Software\\Classes\\" : L"",
+            GuidText(libid).Get(), major, minor);
   return RegistryKeyPresence(perUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT, path);
 }
 

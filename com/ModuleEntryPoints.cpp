@@ -12,24 +12,24 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserv
     // A class-table lock that cannot be made leaves the module loaded but
     // unable to make its class objects, which then reports E_OUTOFMEMORY.
     const ModuleDefinition& module = ThisModule();
-    _Module.Init(module.classes, module.classCount, instance, module.typeLibId,
+    g_module.Init(module.classes, module.classCount, instance, module.typeLibId,
                  module.hasTypeLib);
     // The loader refuses this for a module with static thread-local storage,
     // which the MinGW run time gives every image; thread notifications then
     // still arrive, and this function ignores them.
     DisableThreadLibraryCalls(instance);
   } else if (reason == DLL_PROCESS_DETACH) {
-    _Module.Term();
+    g_module.Term();
   }
   return TRUE;
 }
 
-STDAPI DllCanUnloadNow() { return _Module.GetLockCount() == 0 ? S_OK : S_FALSE; }
+STDAPI DllCanUnloadNow() { return g_module.GetLockCount() == 0 ? S_OK : S_FALSE; }
 
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-  return _Module.GetClassObject(clsid, riid, ppv);
+  return g_module.GetClassObject(clsid, riid, ppv);
 }
 
-STDAPI DllRegisterServer() { return _Module.RegisterServer(); }
+STDAPI DllRegisterServer() { return g_module.RegisterServer(); }
 
-STDAPI DllUnregisterServer() { return _Module.UnregisterServer(); }
+STDAPI DllUnregisterServer() { return g_module.UnregisterServer(); }

@@ -1,6 +1,6 @@
 #pragma once
 // The entry points every module of ours shares: DllMain and the four
-// exports (com/ModuleEntryPoints.cpp) serve any module through _Module. A
+// exports (com/ModuleEntryPoints.cpp) serve any module through g_module. A
 // module links them and defines ThisModule() once, beside its class table.
 #include <windows.h>
 

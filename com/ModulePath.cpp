@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "com/LastError.h"
+
 HRESULT ModulePath::Read(HMODULE module) {
   // The longest path the system has is 32767 characters; grow until it fits.
   for (DWORD size = MAX_PATH;; size *= 2) {
@@ -11,7 +13,7 @@ HRESULT ModulePath::Read(HMODULE module) {
     const DWORD length = GetModuleFileNameW(module, m_path.get(), size);
     if (length == 0) {
       m_path.reset();
-      return HRESULT_FROM_WIN32(GetLastError());
+      return LastErrorResult();
     }
     if (length < size) return S_OK;
     if (size == 32768) {

@@ -1,10 +1,9 @@
 // GetAllTypeNames asks the command service for the domain's type names;
 // UnpackTypeNames turns the packed list into an enumerator that the client
 // owns and that keeps nothing of the component alive.
-#include <cstdint>
 #include <memory>
-#include <new>
 
+#include "com/BstrArray.h"
 #include "com/ReturnIfFailed.h"
 #include "domain/Kelvane.h"
 #include "domain/RequestFrame.h"
@@ -63,40 +62,6 @@ ULONG CountNames(const wchar_t* list) {
   return count;
 }
 
-// The names being made, until the enumerator takes the array over.
-class NameArray {
- public:
-  explicit NameArray(ULONG capacity)
-      : m_items(capacity <= SIZE_MAX / sizeof(BSTR) ? new (std::nothrow) BSTR[capacity] : nullptr) {
-  }
-  ~NameArray() {
-    for (ULONG i = 0; i < m_made; ++i) SysFreeString(m_items[i]);
-    delete[] m_items;
-  }
-  NameArray(const NameArray&) = delete;
-  NameArray& operator=(const NameArray&) = delete;
-
-  bool Allocated() const { return m_items != nullptr; }
-  bool Add(const wchar_t* text, UINT length) {
-    BSTR name = SysAllocStringLen(text, length);
-    if (!name) return false;
-    m_items[m_made++] = name;
-    return true;
-  }
-  ULONG Count() const { return m_made; }
-  BSTR* First() const { return m_items; }
-  BSTR* AfterLast() const { return m_items + m_made; }
-  // The array and the names are no longer ours to free.
-  void HandOver() {
-    m_items = nullptr;
-    m_made = 0;
-  }
-
- private:
-  BSTR* m_items;
-  ULONG m_made = 0;
-};
-
 }  // namespace
 
 STDMETHODIMP CKelvane::GetAllTypeNames(TavInParams* rip, TavRetrievalParams* pRetPar,
@@ -127,7 +92,7 @@ STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
   }
   std::unique_ptr<TypeNameEnumObject> object(created);  // not counted yet: deleted directly
 
-  NameArray names(count);
+  BstrArray names(count);  // until the enumerator takes the array over
   if (!names.Allocated()) return RecordError(E_OUTOFMEMORY, ImplFile(), 173, L"");
   // The list ends at its first null on this pass too: a caller whose string
   // changes under the call gets fewer names, never text from beyond its end.

@@ -2,7 +2,6 @@
 
 #include <wctype.h>
 
-namespace charclass {
 namespace {
 
 constexpr unsigned kNonCharacter = 0xFFFF;
@@ -16,5 +15,3 @@ bool IsUnicodeDigit(unsigned unit) {
 bool IsUnicodeAlpha(unsigned unit) {
   return unit != kNonCharacter && iswalpha(static_cast<wint_t>(unit));
 }
-
-}  // namespace charclass

@@ -9,30 +9,27 @@
 // unit took about a third of a natural comparison's time. Only code units
 // from 256 up call out, to the platform.
 
-namespace charclass {
 constexpr unsigned kFirstUnicodeUnit = 256;
-inline unsigned Unit(wchar_t unit) { return static_cast<unsigned short>(unit); }
 // The classes from 256 up.
 bool IsUnicodeDigit(unsigned unit);
 bool IsUnicodeAlpha(unsigned unit);
-}  // namespace charclass
 
 // '0'..'9' and the superscripts U+00B2, U+00B3, U+00B9; from 256 up the
 // platform's decimal digits. U+FFFF is never a digit.
 inline bool IsDigitUnit(wchar_t unit) {
-  const unsigned u = charclass::Unit(unit);
-  if (u < charclass::kFirstUnicodeUnit)
+  const unsigned u = static_cast<unsigned short>(unit);
+  if (u < kFirstUnicodeUnit)
     return (u >= L'0' && u <= L'9') || u == 0xB2 || u == 0xB3 || u == 0xB9;
-  return charclass::IsUnicodeDigit(u);
+  return IsUnicodeDigit(u);
 }
 
 // 'A'..'Z', 'a'..'z' and U+00C0..U+00FF except U+00D7 and U+00F7; from 256 up
 // the platform's letters. U+FFFF is never a letter.
 inline bool IsAlphaUnit(wchar_t unit) {
-  const unsigned u = charclass::Unit(unit);
-  if (u < charclass::kFirstUnicodeUnit) {
+  const unsigned u = static_cast<unsigned short>(unit);
+  if (u < kFirstUnicodeUnit) {
     return (u >= L'A' && u <= L'Z') || (u >= L'a' && u <= L'z') ||
            (u >= 0xC0 && u != 0xD7 && u != 0xF7);
   }
-  return charclass::IsUnicodeAlpha(u);
+  return IsUnicodeAlpha(u);
 }

@@ -4,7 +4,6 @@
 
 #include "enumerator/CharClass.h"
 
-namespace names {
 namespace {
 
 unsigned Unit(wchar_t c) { return static_cast<unsigned short>(c); }
@@ -34,6 +33,27 @@ unsigned Length(const wchar_t* name) {
   return n;
 }
 
+// Code units before the first digit, or the whole length without one.
+unsigned PrefixLength(const wchar_t* name) {
+  name = Text(name);
+  unsigned n = 0;
+  while (name[n] && !IsDigitUnit(name[n])) ++n;
+  return n;
+}
+
+// The decimal number that starts at `text`, as a base-10 reading of the run
+// of '0'..'9' there; a value beyond 2147483647 reads as 2147483647, and a
+// run that starts with any other digit reads as 0.
+long NumberAt(const wchar_t* text) {
+  text = Text(text);
+  long value = 0;
+  for (; *text >= L'0' && *text <= L'9'; ++text) {
+    const long digit = *text - L'0';
+    value = value > (LONG_MAX - digit) / 10 ? LONG_MAX : value * 10 + digit;
+  }
+  return value;
+}
+
 typedef int (*WholeCompare)(const wchar_t*, const wchar_t*);
 typedef int (*PrefixCompare)(const wchar_t*, const wchar_t*, unsigned);
 
@@ -47,37 +67,27 @@ int Natural(const wchar_t* x, const wchar_t* y, WholeCompare whole, PrefixCompar
   return NumberAt(x + a) > NumberAt(y + a) ? 1 : -1;
 }
 
+// Ordinal over at most `count` code units.
+int OrdinalPrefixCompare(const wchar_t* x, const wchar_t* y, unsigned count) {
+  return CompareMapped(x, y, count, Unit);
+}
+// Ordinal over at most `count` code units after mapping 'a'..'z' to upper
+// case. The two case-blind comparisons thus disagree on where '[' .. '`'
+// stand against letters: below them under the lower mapping, above them
+// under the upper one.
+int CaseBlindPrefixCompare(const wchar_t* x, const wchar_t* y, unsigned count) {
+  return CompareMapped(x, y, count, Upper);
+}
+
 }  // namespace
 
 int OrdinalCompare(const wchar_t* x, const wchar_t* y) {
   return CompareMapped(x, y, UINT_MAX, Unit);
 }
-int OrdinalPrefixCompare(const wchar_t* x, const wchar_t* y, unsigned count) {
-  return CompareMapped(x, y, count, Unit);
-}
 int CaseBlindCompare(const wchar_t* x, const wchar_t* y) {
   return CompareMapped(x, y, UINT_MAX, Lower);
 }
-int CaseBlindPrefixCompare(const wchar_t* x, const wchar_t* y, unsigned count) {
-  return CompareMapped(x, y, count, Upper);
-}
 
-unsigned PrefixLength(const wchar_t* name) {
-  name = Text(name);
-  unsigned n = 0;
-  while (name[n] && !IsDigitUnit(name[n])) ++n;
-  return n;
-}
-
-long NumberAt(const wchar_t* text) {
-  text = Text(text);
-  long value = 0;
-  for (; *text >= L'0' && *text <= L'9'; ++text) {
-    const long digit = *text - L'0';
-    value = value > (LONG_MAX - digit) / 10 ? LONG_MAX : value * 10 + digit;
-  }
-  return value;
-}
 
 int NaturalCompare(const wchar_t* x, const wchar_t* y) {
   return Natural(x, y, OrdinalCompare, OrdinalPrefixCompare);
@@ -89,5 +99,3 @@ int NaturalMixedCompare(const wchar_t* x, const wchar_t* y) {
   return Upper(Text(x)[0]) == Upper(Text(y)[0]) ? NaturalCompare(x, y)
                                                 : NaturalCaseBlindCompare(x, y);
 }
-
-}  // namespace names

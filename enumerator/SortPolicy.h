@@ -20,20 +20,20 @@ class _TavSortBSTR {
   static void WithExchangeTest(int mode, Run run) {
     switch (mode) {
       case TavSortAscending:
-        return run(ExchangeWhen<names::OrdinalCompare, kAbove>());
+        return run(ExchangeWhen<OrdinalCompare, kAbove>());
       case TavSortAscendingCaseBlind:
       case TavSortAscendingCaseBlindAlt:
-        return run(ExchangeWhen<names::CaseBlindCompare, kAbove>());
+        return run(ExchangeWhen<CaseBlindCompare, kAbove>());
       case TavSortDescending:
-        return run(ExchangeWhen<names::OrdinalCompare, kBelow>());
+        return run(ExchangeWhen<OrdinalCompare, kBelow>());
       case TavSortDescendingCaseBlind:
-        return run(ExchangeWhen<names::CaseBlindCompare, kBelow>());
+        return run(ExchangeWhen<CaseBlindCompare, kBelow>());
       case TavSortNatural:
-        return run(ExchangeWhen<names::NaturalCompare, kAbove>());
+        return run(ExchangeWhen<NaturalCompare, kAbove>());
       case TavSortNaturalCaseBlind:
-        return run(ExchangeWhen<names::NaturalCaseBlindCompare, kAbove>());
+        return run(ExchangeWhen<NaturalCaseBlindCompare, kAbove>());
       case TavSortNaturalMixed:
-        return run(ExchangeWhen<names::NaturalMixedCompare, kAbove>());
+        return run(ExchangeWhen<NaturalMixedCompare, kAbove>());
       default:
         return run(Always());
     }

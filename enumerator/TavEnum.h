@@ -15,7 +15,7 @@ class TavEnum : public TavEnumImpl<Base, piid, T, CopyPolicy, SortPolicy, Filter
                 public ITavEnumInternal {
  public:
   BEGIN_COM_MAP(TavEnum)
-  {piid, KELVANE_OFFSET_OF_BASE(Base, _ComMapClass)},  // the first entry answers IUnknown
+  {piid, KELVANE_OFFSET_OF_BASE(Base, ComMapClass)},  // the first entry answers IUnknown
   COM_INTERFACE_ENTRY(ITavEnumInternal)
   END_COM_MAP()
 

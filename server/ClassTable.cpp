@@ -20,7 +20,7 @@ HRESULT UpdateKelvaneRegistry(bool doRegister) {
   const GuidText libid(LIBID_KELVANELib);
   const RegistryReplacement replacements[] = {
       {L"APPID", L""}, {L"CLSID", clsid.Get()}, {L"LIBID", libid.Get()}};
-  return _Module.UpdateRegistryFromResource(IDR_KELVANE, doRegister, replacements,
+  return g_module.UpdateRegistryFromResource(IDR_KELVANE, doRegister, replacements,
                                             std::size(replacements));
 }
 

@@ -9,8 +9,3 @@ HRESULT Fail(ScopedBstr* error, HRESULT hr, std::initializer_list<const wchar_t*
   text.ToBstr(error);  // on failure the text is simply absent
   return hr;
 }
-
-HRESULT LastErrorResult() {
-  const DWORD code = GetLastError();
-  return code ? HRESULT_FROM_WIN32(code) : E_FAIL;
-}

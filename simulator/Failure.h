@@ -6,11 +6,9 @@
 
 #include <initializer_list>
 
+#include "com/LastError.h"
 #include "com/ScopedBstr.h"
 
 // Stores the concatenated `parts` and "; " in `*error` (null when memory runs
 // out) and returns hr.
 HRESULT Fail(ScopedBstr* error, HRESULT hr, std::initializer_list<const wchar_t*> parts);
-
-// The failure of a system call, from its last-error code.
-HRESULT LastErrorResult();

@@ -5,6 +5,7 @@
 #include "com/ReturnIfFailed.h"
 #include "com/ScopedHandle.h"
 #include "com/WideText.h"
+#include "com/WriteAll.h"
 #include "simulator/BusyRetry.h"
 #include "simulator/Failure.h"
 
@@ -14,20 +15,6 @@ constexpr wchar_t kTemporaryPrefix[] = L"~tavsim-";
 constexpr wchar_t kTemporaryPattern[] = L"~tavsim-*.tmp";
 
 volatile LONG g_temporaryCounter = 0;
-
-HRESULT WriteAll(HANDLE file, const Bytes& contents) {
-  const char* p = contents.Data();
-  size_t left = contents.Size();
-  while (left) {
-    const DWORD chunk = left > 0x100000 ? 0x100000 : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!WriteFile(file, p, chunk, &written, nullptr)) return LastErrorResult();
-    if (written == 0) return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
-    p += written;
-    left -= written;
-  }
-  return S_OK;
-}
 
 // Makes a new temporary file in `folder`, open for writing and for its
 // rename, and shared with nobody: while it is open no other process can
@@ -110,7 +97,7 @@ HRESULT ReplaceFileAtomically(const wchar_t* folder, const wchar_t* path, const 
   WideText temporary;
   ScopedHandle file;
   RETURN_IF_FAILED(CreateTemporaryFile(folder, &temporary, &file));
-  HRESULT hr = WriteAll(file.Get(), contents);
+  HRESULT hr = WriteAll(file.Get(), contents.Data(), contents.Size());
   if (SUCCEEDED(hr) && !FlushFileBuffers(file.Get())) hr = LastErrorResult();
   // Renamed while still open, so that no one takes it for a dead writer's.
   if (SUCCEEDED(hr)) hr = RenameOpenFile(file.Get(), path);

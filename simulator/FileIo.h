@@ -8,7 +8,7 @@
 // died can be removed.
 #include <windows.h>
 
-#include "simulator/Bytes.h"
+#include "com/Bytes.h"
 
 // The whole file; HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE) beyond `limit`
 // bytes. A file that another process holds for a moment is waited for.

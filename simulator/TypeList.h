@@ -6,7 +6,7 @@
 
 #include "com/ScopedBstr.h"
 #include "com/WideText.h"
-#include "simulator/Bytes.h"
+#include "com/Bytes.h"
 
 struct TypeList {
   WideText packed;  // each name followed by a TAB

@@ -2,18 +2,19 @@
 
 #include <objbase.h>
 
+#include "com/GuidText.h"
+#include "com/LastError.h"
+
 HRESULT HostedServer::Load(REFCLSID clsid) {
-  wchar_t clsidText[40] = {};
-  StringFromGUID2(clsid, clsidText, 40);
   wchar_t key[80] = L"CLSID\\";
-  lstrcatW(key, clsidText);
+  lstrcatW(key, GuidText(clsid).Get());
   lstrcatW(key, L"\\InprocServer32");
   wchar_t path[MAX_PATH] = {};
   DWORD size = sizeof(path);
   LSTATUS status = RegGetValueW(HKEY_CLASSES_ROOT, key, nullptr, RRF_RT_REG_SZ, nullptr, path, &size);
   if (status != ERROR_SUCCESS) return REGDB_E_CLASSNOTREG;
   m_module.Reset(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-  if (!m_module) return HRESULT_FROM_WIN32(GetLastError());
+  if (!m_module) return LastErrorResult();
   m_getClassObject = reinterpret_cast<GetClassObjectFn>(
       reinterpret_cast<void*>(GetProcAddress(m_module.Get(), "DllGetClassObject")));
   m_canUnloadNow = reinterpret_cast<CanUnloadNowFn>(

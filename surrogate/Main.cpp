@@ -3,20 +3,30 @@
 // AppID names it in DllSurrogate is created out of process. One surrogate
 // serves every client (its class object is registered for multiple use), and
 // it ends once its hosted objects and every reference and lock on its class
-// object are gone, or when nobody creates anything soon after its start. It
-// also ends when every client that created an object has ended: Wine never
-// releases what a dead client held, so that would be left for ever.
+// object have been gone for a while, or when nobody creates anything soon
+// after its start. It also ends when every client that created an object has
+// ended: Wine never releases what a dead client held, so that would be left
+// for ever.
 #include <windows.h>
 #include <objbase.h>
 
 #include "com/ComApartment.h"
 #include "surrogate/HostedServer.h"
+#include "surrogate/StubHold.h"
 #include "surrogate/SurrogateFactory.h"
 
 namespace {
 
 constexpr DWORD kPollMs = 100;
 constexpr DWORD kFirstCreationMs = 10000;
+// How long the surrogate waits with nothing to serve before it stops taking
+// creations: a client that lets its last object go and soon creates another
+// is served by the same process, instead of racing its end and paying for a
+// new one's start.
+constexpr DWORD kLingerMs = 1000;
+// How long the class object stays reachable after its registration is
+// revoked, for a client that was handed it just before.
+constexpr DWORD kRevokeGraceMs = 500;
 
 // The class named by "/PROCESSID:{...}" (any case) on the command line.
 bool ParseClass(int argc, wchar_t** argv, CLSID* clsid) {
@@ -68,22 +78,41 @@ int wmain(int argc, wchar_t** argv) {
   if (FAILED(registration.Register())) return 1;
 
   const ULONGLONG started = GetTickCount64();
+  ULONGLONG quietSince = 0;  // since when there has been nothing to serve; 0 while serving
+  LONG quietCreations = 0;
   for (;;) {
     Sleep(kPollMs);
-    const bool waiting = factory.Creations() == 0 && GetTickCount64() - started < kFirstCreationMs;
-    if (clients.AllGone()) {
+    const ULONGLONG now = GetTickCount64();
+    const bool waiting = factory.Creations() == 0 && now - started < kFirstCreationMs;
+    if (!clients.AllGone() && (waiting || !server.Idle())) {
+      quietSince = 0;
+      continue;
+    }
+    // Nothing left to serve (or only what dead clients held): once that has
+    // lasted, with no creation in between, stop taking creations.
+    if (!quietSince || factory.Creations() != quietCreations) {
+      quietSince = now;
+      quietCreations = factory.Creations();
+    }
+    if (now - quietSince < kLingerMs) continue;
+    quietSince = 0;
+    // A client that was handed the class object just before the revoke may
+    // still come: it is served if it does so within the grace period.
+    const LONG creations = factory.Creations();
+    {
+      StubHold hold(IID_IClassFactory, &factory);
+      registration.Revoke();
+      Sleep(kRevokeGraceMs);
+    }
+    const bool nobodyCame = factory.Creations() == creations;
+    if (clients.AllGone() && nobodyCame) {
       // What is left nobody can reach; its code must not be unloaded under
       // it, so the process ends here.
-      registration.Revoke();
       ExitProcess(0);
     }
-    if (waiting || !server.Idle()) continue;
-    // No object left: stop taking creations (the run time then gives back
-    // the references it holds), then look again, since a creation or a
-    // client's reference on the class object may have come meanwhile; if
-    // so, serve on.
-    registration.Revoke();
-    if (server.Idle() && factory.Unused()) break;
+    // Look again, since a creation or a client's reference on the class
+    // object may have come meanwhile; if so, serve on.
+    if (nobodyCame && server.Idle() && factory.Unused()) break;
     if (FAILED(registration.Register())) break;
   }
   return 0;

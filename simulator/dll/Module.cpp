@@ -21,7 +21,7 @@ namespace {
 HRESULT UpdateClassRegistry(UINT script, REFCLSID clsid, bool doRegister) {
   const GuidText text(clsid);
   const RegistryReplacement replacement = {L"CLSID", text.Get()};
-  return _Module.UpdateRegistryFromResource(script, doRegister, &replacement, 1);
+  return g_module.UpdateRegistryFromResource(script, doRegister, &replacement, 1);
 }
 
 HRESULT UpdateControllerObjectRegistry(bool doRegister) {

@@ -43,9 +43,9 @@ class ClassObjectTest : public testing::Test {
   void SetUp() override {
     g_call = CreatorCall{};
     g_factoriesDestroyed = 0;
-    base_ = _Module.GetLockCount();
+    base_ = g_module.GetLockCount();
   }
-  LONG Locks() const { return _Module.GetLockCount() - base_; }
+  LONG Locks() const { return g_module.GetLockCount() - base_; }
 
   // A factory as the class table makes it: the cache's reference only.
   ComPtr<IClassFactory> MakeCachedFactory(IUnknown** cache) {

@@ -48,13 +48,13 @@ class ClassTableTest : public testing::Test {
     g_classObjectsDestroyed = 0;
     g_slowCreator = false;
     g_hookCalls.clear();
-    base_ = _Module.GetLockCount();
+    base_ = g_module.GetLockCount();
   }
   void TearDown() override {
     module_.Term();
     EXPECT_EQ(nullptr, entries_[0].classObject.load());
   }
-  LONG Locks() const { return _Module.GetLockCount() - base_; }
+  LONG Locks() const { return g_module.GetLockCount() - base_; }
   HRESULT Get(REFCLSID clsid, REFIID riid, ComPtr<IUnknown>* out) {
     return module_.GetClassObject(clsid, riid, out->ReceiveVoid());
   }

@@ -34,7 +34,7 @@ class CTiny : public CComObjectRootEx<CComMultiThreadModel>,
   ~CTiny() {
     ++g_probe.destroyed;
     g_probe.refAtDestruction = m_dwRef;
-    g_probe.lockAtFieldRelease = _Module.GetLockCount();
+    g_probe.lockAtFieldRelease = g_module.GetLockCount();
   }
   STDMETHOD(GetErrorText)(BSTR* text) override {
     *text = nullptr;
@@ -47,16 +47,16 @@ class ComObjectTest : public testing::Test {
  protected:
   void SetUp() override {
     g_probe = Probe{};
-    lockBefore_ = _Module.GetLockCount();
+    lockBefore_ = g_module.GetLockCount();
   }
-  void TearDown() override { EXPECT_EQ(lockBefore_, _Module.GetLockCount()); }
+  void TearDown() override { EXPECT_EQ(lockBefore_, g_module.GetLockCount()); }
   LONG lockBefore_ = 0;
 };
 
 TEST_F(ComObjectTest, StandaloneIdentityAndCounting) {
   IUnknown* unk = nullptr;
   ASSERT_EQ(S_OK, CTiny::CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&unk)));
-  EXPECT_EQ(lockBefore_ + 1, _Module.GetLockCount());
+  EXPECT_EQ(lockBefore_ + 1, g_module.GetLockCount());
 
   ITavErrorSource* source = nullptr;
   ITavCallback* callback = nullptr;
@@ -105,7 +105,7 @@ TEST_F(ComObjectTest, AggregatedInnerUnknownAndForwarding) {
   CountingOuter outer;
   IUnknown* inner = nullptr;
   ASSERT_EQ(S_OK, CTiny::CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&inner)));
-  EXPECT_EQ(lockBefore_ + 1, _Module.GetLockCount());
+  EXPECT_EQ(lockBefore_ + 1, g_module.GetLockCount());
   EXPECT_NE(static_cast<IUnknown*>(&outer), inner);
 
   // The inner unknown answers IUnknown with itself and counts on its own.

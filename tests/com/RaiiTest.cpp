@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "com/BstrArray.h"
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
 #include "com/ScopedRegKey.h"
@@ -83,6 +84,50 @@ TEST(ComPtrTest, AFailedQueryHandsOutNothing) {
   EXPECT_FALSE(answer);
   held.Reset();
   EXPECT_EQ(1u, object.refs);  // nothing released that was never given
+}
+
+// A fill that stops half-way, by a failed copy or a full array, frees what
+// it made; a handed-over array is the new owner's alone.
+TEST(BstrArrayTest, FreesWhatItMadeUnlessHandedOver) {
+  const long before = seam::LiveBstrs();
+  {
+    BstrArray names(3);
+    ASSERT_TRUE(names.Allocated());
+    EXPECT_TRUE(names.Add(L"ab", 2));
+    {
+      seam::ScopedFailure failure(1);
+      EXPECT_FALSE(names.Add(L"cd", 2));
+    }
+    EXPECT_TRUE(names.Add(L"x\0y", 3));
+    EXPECT_TRUE(names.Add(L"", 0));
+    EXPECT_FALSE(names.Add(L"full", 4));
+    ASSERT_EQ(3u, names.Count());
+    EXPECT_EQ(3, names.AfterLast() - names.First());
+    EXPECT_STREQ(L"ab", names.First()[0]);
+    EXPECT_EQ(3u, SysStringLen(names.First()[1]));
+    EXPECT_EQ(before + 3, seam::LiveBstrs());
+  }
+  EXPECT_EQ(before, seam::LiveBstrs());
+
+  BSTR* taken = nullptr;
+  {
+    BstrArray names(1);
+    ASSERT_TRUE(names.Add(L"kept", 4));
+    taken = names.First();
+    names.HandOver();
+    EXPECT_EQ(0u, names.Count());
+    EXPECT_FALSE(names.Allocated());
+  }
+  EXPECT_EQ(before + 1, seam::LiveBstrs());
+  EXPECT_STREQ(L"kept", taken[0]);
+  SysFreeString(taken[0]);
+  delete[] taken;
+  EXPECT_EQ(before, seam::LiveBstrs());
+
+  // A count whose array size does not fit in memory's range gets no array.
+  BstrArray tooMany(0xFFFFFFFFu);
+  EXPECT_FALSE(tooMany.Allocated());
+  EXPECT_FALSE(tooMany.Add(L"a", 1));
 }
 
 TEST(ScopedRegKeyTest, ClosesTheKeyItHolds) {

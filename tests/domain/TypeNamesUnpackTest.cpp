@@ -104,15 +104,15 @@ TEST_F(TypeNamesUnpackTest, TheEnumeratorOutlivesTheComponent) {
   TavRetrievalParams params = RetrieveAll();
   ComPtr<IEnumTypeNames> e;
   ASSERT_EQ(S_OK, kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, e.Receive()));
-  const LONG locks = _Module.GetLockCount();
+  const LONG locks = g_module.GetLockCount();
   kelvane_.Reset();
   EXPECT_EQ(locks - 1,
-            _Module.GetLockCount());  // the component's lock went, the enumerator's stays
+            g_module.GetLockCount());  // the component's lock went, the enumerator's stays
   EXPECT_EQ((Names{L"A", L"B", L"C"}), RemainingNames(e.Get()));
   const long live = seam::LiveBstrs();
   e.Reset();
   EXPECT_EQ(live - 3, seam::LiveBstrs());
-  EXPECT_EQ(locks - 2, _Module.GetLockCount());
+  EXPECT_EQ(locks - 2, g_module.GetLockCount());
 }
 
 TEST_F(TypeNamesUnpackTest, RefusesMissingPointersBeforeTheInitialisedCheck) {
@@ -178,7 +178,7 @@ TEST_F(TypeNamesUnpackTest, EveryOutOfMemoryPathLeavesNothing) {
   };
   SetTrace(L"");  // a trace to start from: each failure replaces it
   const long live = seam::LiveBstrs();
-  const LONG locks = _Module.GetLockCount();
+  const LONG locks = g_module.GetLockCount();
   const long points = seam::Sweep("UnpackTypeNames of three names", [&](seam::Injection& fault) {
     TavRetrievalParams params = RetrieveAll();
     IEnumTypeNames* e = kUntouchedEnum;
@@ -197,7 +197,7 @@ TEST_F(TypeNamesUnpackTest, EveryOutOfMemoryPathLeavesNothing) {
     ASSERT_LE(static_cast<size_t>(fault.K()), std::size(expected));
     EXPECT_EQ(expected[fault.K() - 1], Trace());
     EXPECT_EQ(live, seam::LiveBstrs());  // the trace itself, nothing more
-    EXPECT_EQ(locks, _Module.GetLockCount());
+    EXPECT_EQ(locks, g_module.GetLockCount());
     SetTrace(L"");
     EXPECT_EQ(live, seam::LiveBstrs());
   });

@@ -46,26 +46,26 @@ TEST(CloneTest, SortsIndependently) {
 // An enumerator made from a name list keeps nothing alive, so its clone
 // does not hold it; a clone's own clone holds the clone it came from.
 TEST(CloneTest, OutlivesItsSourceAndHoldsOnlyACopyingSource) {
-  const LONG locksBefore = _Module.GetLockCount();
+  const LONG locksBefore = g_module.GetLockCount();
   const long liveBefore = seam::LiveBstrs();
   ComPtr<IEnumTypeNames> source = enumtest::MakeEnum({L"A", L"B", L"C"});
   ComPtr<IEnumTypeNames> clone = CloneOf(source.Get());
   ComPtr<IEnumTypeNames> cloneOfClone = CloneOf(clone.Get());
-  EXPECT_EQ(locksBefore + 3, _Module.GetLockCount());
+  EXPECT_EQ(locksBefore + 3, g_module.GetLockCount());
   EXPECT_EQ(liveBefore + 9, seam::LiveBstrs());
 
   source.Reset();
-  EXPECT_EQ(locksBefore + 2, _Module.GetLockCount());
+  EXPECT_EQ(locksBefore + 2, g_module.GetLockCount());
   EXPECT_EQ(liveBefore + 6, seam::LiveBstrs());
   EXPECT_EQ((Names{L"A", L"B", L"C"}), RemainingNames(clone.Get()));
 
   clone.Reset();  // still held by its own clone
-  EXPECT_EQ(locksBefore + 2, _Module.GetLockCount());
+  EXPECT_EQ(locksBefore + 2, g_module.GetLockCount());
   EXPECT_EQ(liveBefore + 6, seam::LiveBstrs());
   EXPECT_EQ((Names{L"A", L"B", L"C"}), RemainingNames(cloneOfClone.Get()));
 
   cloneOfClone.Reset();
-  EXPECT_EQ(locksBefore, _Module.GetLockCount());
+  EXPECT_EQ(locksBefore, g_module.GetLockCount());
   EXPECT_EQ(liveBefore, seam::LiveBstrs());
 }
 

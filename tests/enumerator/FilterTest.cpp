@@ -2,6 +2,8 @@
 // the position.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "tests/enumerator/EnumTestSupport.h"
 
 namespace {
@@ -39,7 +41,7 @@ const FilterCase kFilterCases[] = {
 };
 
 TEST(FilterTest, EveryModePassesItsClass) {
-  for (size_t i = 0; i < sizeof(kFilterCases) / sizeof(kFilterCases[0]); ++i) {
+  for (size_t i = 0; i < std::size(kFilterCases); ++i) {
     const FilterCase& c = kFilterCases[i];
     SCOPED_TRACE(testing::Message() << "case " << i << ", mode " << c.mode);
     ComPtr<IEnumTypeNames> e = enumtest::MakeEnum(c.input);

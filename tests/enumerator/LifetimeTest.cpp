@@ -33,10 +33,10 @@ TEST(LifetimeTest, CreateInstanceOutOfMemoryMakesNothing) {
 // Before InitItems there is no storage: Next fails, and destroying the object
 // directly frees nothing else.
 TEST(LifetimeTest, AnObjectWithoutStorage) {
-  const LONG locksBefore = _Module.GetLockCount();
+  const LONG locksBefore = g_module.GetLockCount();
   TypeNameEnumObject* object = enumtest::MakeObject();
   ASSERT_NE(nullptr, object);
-  EXPECT_EQ(locksBefore + 1, _Module.GetLockCount());
+  EXPECT_EQ(locksBefore + 1, g_module.GetLockCount());
   BSTR slot = nullptr;
   ULONG fetched = 7;
   EXPECT_EQ(E_FAIL, object->RemNext(1, &slot, &fetched));
@@ -45,7 +45,7 @@ TEST(LifetimeTest, AnObjectWithoutStorage) {
   const long liveBefore = seam::LiveBstrs();
   delete object;
   EXPECT_EQ(liveBefore, seam::LiveBstrs());
-  EXPECT_EQ(locksBefore, _Module.GetLockCount());
+  EXPECT_EQ(locksBefore, g_module.GetLockCount());
 }
 
 TEST(LifetimeTest, AnswersItsTwoInterfacesWithOneIdentity) {
@@ -91,12 +91,12 @@ TEST(LifetimeTest, GetItemsGivesTheWholeStorageInItsCurrentOrder) {
 }
 
 TEST(LifetimeTest, ReleaseFreesEveryNameAndTheArrayOnce) {
-  const LONG locksBefore = _Module.GetLockCount();
+  const LONG locksBefore = g_module.GetLockCount();
   const long liveBefore = seam::LiveBstrs();
   BSTR* array = nullptr;
   ComPtr<IEnumTypeNames> e = enumtest::MakeEnum({L"A", L"", L"C"}, &array);
   EXPECT_EQ(liveBefore + 3, seam::LiveBstrs());
-  EXPECT_EQ(locksBefore + 1, _Module.GetLockCount());
+  EXPECT_EQ(locksBefore + 1, g_module.GetLockCount());
   enumtest::Next(e.Get(), 2);  // copies handed out are the caller's
   EXPECT_EQ(liveBefore + 3, seam::LiveBstrs());
 
@@ -104,7 +104,7 @@ TEST(LifetimeTest, ReleaseFreesEveryNameAndTheArrayOnce) {
   e.Reset();
   EXPECT_EQ(1, enumtest::WatchedArrayFrees());
   EXPECT_EQ(liveBefore, seam::LiveBstrs());
-  EXPECT_EQ(locksBefore, _Module.GetLockCount());
+  EXPECT_EQ(locksBefore, g_module.GetLockCount());
   enumtest::WatchArray(nullptr);
 }
 
@@ -118,7 +118,7 @@ class KeepAliveProbe : public IUnknown {
   }
   STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
   STDMETHOD_(ULONG, Release)() override {
-    locksAtRelease = _Module.GetLockCount();
+    locksAtRelease = g_module.GetLockCount();
     liveAtRelease = seam::LiveBstrs();
     arrayFreesAtRelease = enumtest::WatchedArrayFrees();
     return --refs;
@@ -132,7 +132,7 @@ class KeepAliveProbe : public IUnknown {
 // Destruction gives the module lock back, frees the names and the array, and
 // only then releases the object kept alive.
 TEST(LifetimeTest, DestructionOrder) {
-  const LONG locksBefore = _Module.GetLockCount();
+  const LONG locksBefore = g_module.GetLockCount();
   const long liveBefore = seam::LiveBstrs();
   KeepAliveProbe probe;
   TypeNameEnumObject* object = enumtest::MakeObject();

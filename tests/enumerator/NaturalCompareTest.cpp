@@ -40,9 +40,9 @@ const Row kRows[] = {
 TEST(NaturalCompareTest, SignsOfTheThreeNaturalComparisons) {
   for (const Row& r : kRows) {
     SCOPED_TRACE(testing::Message() << "row " << (&r - kRows));
-    EXPECT_EQ(r.caseSensitive, Sign(names::NaturalCompare(r.x, r.y)));
-    EXPECT_EQ(r.caseBlind, Sign(names::NaturalCaseBlindCompare(r.x, r.y)));
-    EXPECT_EQ(r.mixed, Sign(names::NaturalMixedCompare(r.x, r.y)));
+    EXPECT_EQ(r.caseSensitive, Sign(NaturalCompare(r.x, r.y)));
+    EXPECT_EQ(r.caseBlind, Sign(NaturalCaseBlindCompare(r.x, r.y)));
+    EXPECT_EQ(r.mixed, Sign(NaturalMixedCompare(r.x, r.y)));
   }
 }
 

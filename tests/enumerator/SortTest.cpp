@@ -2,6 +2,8 @@
 // client sees it through IEnumTypeNames.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "tests/enumerator/EnumTestSupport.h"
 #include "tests/support/AllocSeam.h"
 
@@ -58,7 +60,7 @@ const SortCase kSortCases[] = {
 };
 
 TEST(SortTest, EveryModeGivesItsOrder) {
-  for (size_t i = 0; i < sizeof(kSortCases) / sizeof(kSortCases[0]); ++i) {
+  for (size_t i = 0; i < std::size(kSortCases); ++i) {
     const SortCase& c = kSortCases[i];
     SCOPED_TRACE(testing::Message() << "case " << i << ", mode " << c.mode);
     ComPtr<IEnumTypeNames> e = enumtest::MakeEnum(c.input);

@@ -166,7 +166,7 @@ TEST_F(HostileGuidTest, ClassObjectAndCreation) {
   ModuleStarted module;
   ComPtr<IClassFactory> factory;
   ASSERT_EQ(S_OK, DllGetClassObject(CLSID_Kelvane, IID_IClassFactory, factory.ReceiveVoid()));
-  const LONG locks = _Module.GetLockCount();
+  const LONG locks = g_module.GetLockCount();
   CountingOuter outer;
   long tried = 0;
   for (const GUID& g : guids) {
@@ -182,12 +182,12 @@ TEST_F(HostileGuidTest, ClassObjectAndCreation) {
     out = &out;
     ASSERT_EQ(CLASS_E_NOAGGREGATION, factory->CreateInstance(&outer, g, &out));
     ASSERT_EQ(nullptr, out);
-    ASSERT_EQ(locks, _Module.GetLockCount());
+    ASSERT_EQ(locks, g_module.GetLockCount());
     tried += 4;
   }
   EXPECT_EQ(1u, outer.refs);
   factory.Reset();
-  EXPECT_EQ(locks - 1, _Module.GetLockCount()) << "only the class object's reference held one";
+  EXPECT_EQ(locks - 1, g_module.GetLockCount()) << "only the class object's reference held one";
   figures::Add("hostile inputs", "class identifiers and IIDs at creation", tried);
 }
 

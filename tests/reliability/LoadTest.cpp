@@ -382,7 +382,7 @@ class TwoProcessors {
 class LoadTest : public testing::TestWithParam<DWORD> {};
 
 TEST_P(LoadTest, SixteenThreadsShareOneComponent) {
-  const long locksBefore = _Module.GetLockCount();
+  const long locksBefore = g_module.GetLockCount();
   const long kelvanesBefore = census::Live(census::Kind::kKelvane);
   const long enumeratorsBefore = census::Live(census::Kind::kEnumerator);
   TwoProcessors processors;
@@ -438,7 +438,7 @@ TEST_P(LoadTest, SixteenThreadsShareOneComponent) {
   EXPECT_EQ(0, controller.OverReleases());
   EXPECT_EQ(kelvanesBefore, census::Live(census::Kind::kKelvane));
   EXPECT_EQ(enumeratorsBefore, census::Live(census::Kind::kEnumerator));
-  EXPECT_EQ(locksBefore, _Module.GetLockCount());
+  EXPECT_EQ(locksBefore, g_module.GetLockCount());
   EXPECT_EQ(S_OK, DllCanUnloadNow());
   const char* kind = GetParam() == COINIT_MULTITHREADED ? "MTA" : "STA";
   std::printf("[ LOAD     ] %s: %d threads; %ld requests from %d of them, %ld callbacks, %ld "

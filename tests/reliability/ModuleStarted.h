@@ -13,9 +13,9 @@ namespace rel {
 class ModuleStarted {
  public:
   ModuleStarted() {
-    EXPECT_EQ(S_OK, _Module.Init(g_classTable, GetModuleHandleW(nullptr), &LIBID_KELVANELib));
+    EXPECT_EQ(S_OK, g_module.Init(g_classTable, GetModuleHandleW(nullptr), &LIBID_KELVANELib));
   }
-  ~ModuleStarted() { _Module.Term(); }
+  ~ModuleStarted() { g_module.Term(); }
   ModuleStarted(const ModuleStarted&) = delete;
   ModuleStarted& operator=(const ModuleStarted&) = delete;
 };

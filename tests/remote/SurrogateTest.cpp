@@ -102,6 +102,29 @@ TEST_F(SurrogateTest, OneSurrogateServesEveryClient) {
   EXPECT_EQ(1u, SurrogateProcesses().size());
 }
 
+// A client that lets its last object go and soon creates another meets the
+// same surrogate, which waits a while before it stops taking creations:
+// without that wait, the creation raced the surrogate's end and was lost
+// with an RPC error. One attempt each, as a client makes it: no retry hides
+// a lost creation.
+TEST_F(SurrogateTest, CreatingAgainSoonIsServedByTheSameSurrogate) {
+  const DWORD pausesMs[] = {0, 40, 90, 130, 180, 240, 310, 390, 480};
+  std::vector<DWORD> serving;
+  for (DWORD pause : pausesMs) {
+    for (int round = 0; round < 2; ++round) {
+      ComPtr<IKelvane> kelvane;
+      const HRESULT hr = CoCreateInstance(CLSID_Kelvane, nullptr, CLSCTX_LOCAL_SERVER, IID_IKelvane,
+                                          kelvane.ReceiveVoid());
+      ASSERT_EQ(S_OK, hr) << "created again " << pause << " ms after the last object went";
+      long count = -1;
+      EXPECT_EQ(E_ABORT, kelvane->GetNoOfTypes(nullptr, &count)) << "not initialised";
+      if (serving.empty()) serving = SurrogateProcesses();
+      EXPECT_EQ(serving, SurrogateProcesses()) << pause << " ms after the last object went";
+      kelvane.Reset();
+      Sleep(pause);
+    }
+  }
+}
 
 TEST_F(SurrogateTest, ASurrogateKilledDuringACallFailsThatCall) {
   ComPtr<IKelvane> kelvane = CreateKelvane(CLSCTX_LOCAL_SERVER);

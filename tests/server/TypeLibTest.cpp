@@ -6,7 +6,12 @@
 #include <map>
 #include <string>
 
+#include "com/ComTypeLib.h"
+#include "com/GuidText.h"
+#include "com/ModulePath.h"
+#include "com/ScopedRegKey.h"
 #include "tests/server/ServerTest.h"
+#include "tests/support/ImportPatch.h"
 
 namespace {
 
@@ -138,6 +143,80 @@ TEST(TypeLibTest, TheLibraryEmbeddedInTheDll) {
   ComPtr<ITypeLib> lib;
   ASSERT_EQ(S_OK, LoadTypeLibEx(KelvaneDllPath().c_str(), REGKIND_NONE, lib.Receive()));
   ExpectTheLibrary(lib.Get());
+}
+
+// The per-user branch of type-library registration, which a module built on
+// the COM layer turns on with CComModule::SetPerUserRegistration: this
+// program's own lookup of the two per-user functions is pointed at fakes
+// that record their calls, so nothing is registered for real.
+struct PerUserCalls {
+  std::wstring log;
+  HRESULT answer = S_OK;
+} g_perUser;
+
+HRESULT WINAPI FakeRegisterForUser(ITypeLib*, OLECHAR* path, OLECHAR* helpDir) {
+  g_perUser.log += L"register(" + std::wstring(path) + L", " + (helpDir ? helpDir : L"<none>") + L") ";
+  return g_perUser.answer;
+}
+HRESULT WINAPI FakeUnregisterForUser(REFGUID libid, WORD major, WORD minor, LCID lcid, SYSKIND kind) {
+  wchar_t text[128];
+  wsprintfW(text, L"unregister(%s %u.%u %lx %d) ", GuidText(libid).Get(), major, minor, lcid,
+            static_cast<int>(kind));
+  g_perUser.log += text;
+  return g_perUser.answer;
+}
+// The real lookup, taken before the patch: a call by name here would go
+// through the patched slot.
+FARPROC(WINAPI* g_realLookUp)(HMODULE, LPCSTR) = nullptr;
+FARPROC WINAPI LookUpWithFakes(HMODULE module, LPCSTR name) {
+  if (HIWORD(reinterpret_cast<UINT_PTR>(name))) {
+    if (!lstrcmpA(name, "RegisterTypeLibForUser"))
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&FakeRegisterForUser));
+    if (!lstrcmpA(name, "UnRegisterTypeLibForUser"))
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&FakeUnregisterForUser));
+  }
+  return g_realLookUp(module, name);
+}
+
+class PerUserTypeLibTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    g_perUser = PerUserCalls();
+    g_realLookUp = &GetProcAddress;
+    ASSERT_LT(0, seam::PatchImport(GetModuleHandleW(nullptr), "kernel32.dll", "GetProcAddress",
+                                   reinterpret_cast<void*>(&LookUpWithFakes)));
+  }
+  void TearDown() override {
+    seam::PatchImport(GetModuleHandleW(nullptr), "kernel32.dll", "GetProcAddress",
+                      reinterpret_cast<void*>(g_realLookUp));
+    RegDeleteTreeW(HKEY_CURRENT_USER, userLibKey_.c_str());
+    ServerTest::TearDown();
+  }
+  const std::wstring userLibKey_ =
+      L"Software\\Classes\\TypeLib\\" + std::wstring(GuidText(LIBID_KELVANELib).Get());
+};
+
+TEST_F(PerUserTypeLibTest, RegistersAndUnregistersThroughTheForUserFunctions) {
+  ModulePath path;
+  ASSERT_EQ(S_OK, path.Read(server_.Module()));
+  EXPECT_EQ(S_OK, RegisterModuleTypeLib(server_.Module(), true));
+  EXPECT_EQ(L"register(" + std::wstring(path.Get()) + L", <none>) ", g_perUser.log);
+
+  // Nothing registered for this user: nothing to remove, and nothing is called.
+  g_perUser.log.clear();
+  EXPECT_EQ(S_OK, UnregisterModuleTypeLib(server_.Module(), true));
+  EXPECT_EQ(L"", g_perUser.log);
+
+  // Registered for this user: removed by its attributes, and its answer is the result.
+  ScopedRegKey version;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (userLibKey_ + L"\\1.0").c_str(), 0,
+                                           nullptr, 0, KEY_WRITE, nullptr, version.Receive(), nullptr));
+  g_perUser.answer = E_ACCESSDENIED;
+  EXPECT_EQ(E_ACCESSDENIED, UnregisterModuleTypeLib(server_.Module(), true));
+  EXPECT_EQ(L"unregister(" + std::wstring(GuidText(LIBID_KELVANELib).Get()) + L" 1.0 409 1) ",
+            g_perUser.log);
+  EXPECT_EQ(E_ACCESSDENIED, RegisterModuleTypeLib(server_.Module(), true));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ std::uint32_t RandomCharacter(Random& random) {
   for (;;) {
     std::uint32_t c;
     switch (random.Below(4)) {
-      case 0: c = kEdges[random.Below(sizeof(kEdges) / sizeof(kEdges[0]))]; break;
+      case 0: c = kEdges[random.Below(std::size(kEdges))]; break;
       case 1: c = 0x20 + random.Below(0x60); break;       // ASCII
       case 2: c = random.Below(0x10000); break;           // the first plane
       default: c = random.Below(0x110000); break;         // anywhere

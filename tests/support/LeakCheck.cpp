@@ -52,7 +52,7 @@ void AddCounter(const char* name, Counter read) { Extras().push_back({name, read
 
 std::vector<Reading> ReadAll() {
   std::vector<Reading> all = {{"live BSTRs", seam::LiveBstrs()},
-                              {"module locks", _Module.GetLockCount()}};
+                              {"module locks", g_module.GetLockCount()}};
   for (const ExtraCounter& c : Extras()) all.push_back({c.name, c.read()});
   return all;
 }
