@@ -29,11 +29,15 @@ TEST(TraceThreadsTest, HeadsAndLocationsNeverInterleave) {
   object->AddRef();
 
   constexpr int kWriters = 8, kReaders = 4, kRounds = 2000;
-  std::atomic<int> malformed{0}, reads{0};
+  std::atomic<int> malformed{0}, reads{0}, readersStarted{0};
   std::atomic<bool> done{false};
   std::vector<std::thread> threads;
+  // The writers start once every reader runs, so that the reads overlap the
+  // writes even on a loaded machine, where a reader may otherwise get its
+  // first turn only after the writers are done.
   for (int w = 0; w < kWriters; ++w) {
-    threads.emplace_back([object, w] {
+    threads.emplace_back([object, w, &readersStarted] {
+      while (readersStarted.load() < kReaders) std::this_thread::yield();
       for (int i = 0; i < kRounds; ++i) {
         const int n = w * kRounds + i + 1;
         wchar_t message[16];
@@ -44,12 +48,13 @@ TEST(TraceThreadsTest, HeadsAndLocationsNeverInterleave) {
   }
   for (int r = 0; r < kReaders; ++r) {
     threads.emplace_back([&] {
-      while (!done.load()) {
+      ++readersStarted;
+      do {
         ScopedBstr trace;
         object->GetLastErrorInfo(trace.Receive());
         if (trace && !WellFormed(trace.Get())) ++malformed;
         ++reads;
-      }
+      } while (!done.load());
     });
   }
   for (int w = 0; w < kWriters; ++w) threads[w].join();
