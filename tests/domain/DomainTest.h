@@ -35,7 +35,7 @@ inline std::vector<NonStringVariants::Kind> WithANullString(
 inline void ExpectToldOnce(const FakeCallback& callback, HRESULT status, const std::wstring& text,
                            unsigned long userDef) {
   ASSERT_EQ(1, callback.Calls());
-  const CallbackResult& told = callback.Results()[0];
+  const CallbackResult told = callback.Last();
   EXPECT_EQ(status, told.status);
   EXPECT_EQ(VT_BSTR, told.vt);
   EXPECT_EQ(text, told.text);
