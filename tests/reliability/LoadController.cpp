@@ -138,20 +138,22 @@ HRESULT ErrorText(BSTR* text) {
   return S_OK;
 }
 
-class Service : public LoadObject, public ITavCommandService, public ITavErrorSource {
+// The service and the domain object take commands and answer error texts
+// alike; only the interface they are reached through differs.
+template <class Target, const IID& kTargetId>
+class CommandTarget : public LoadObject, public Target, public ITavErrorSource {
  public:
   using LoadObject::LoadObject;
   LOAD_IUNKNOWN
-  IUnknown* Identity() override { return static_cast<ITavCommandService*>(this); }
+  IUnknown* Identity() override { return static_cast<Target*>(this); }
   STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
     void* found = nullptr;
-    if (InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, IID_ITavCommandService))
-      found = static_cast<ITavCommandService*>(this);
+    if (InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, kTargetId))
+      found = static_cast<Target*>(this);
     else if (InlineIsEqualGUID(iid, IID_ITavErrorSource))
       found = static_cast<ITavErrorSource*>(this);
     return Answer(found, ppv);
   }
-  STDMETHOD(Ping)() override { return S_OK; }
   STDMETHOD(SendCommand)(TavInParams* rip, TavOutParams* out, BSTR, BSTR url, BSTR attribute,
                          BSTR) override {
     return Send(rip, out, url, attribute);
@@ -159,25 +161,13 @@ class Service : public LoadObject, public ITavCommandService, public ITavErrorSo
   STDMETHOD(GetErrorText)(BSTR* text) override { return ErrorText(text); }
 };
 
-class Domain : public LoadObject, public ITavDomainObject, public ITavErrorSource {
+class Service final : public CommandTarget<ITavCommandService, IID_ITavCommandService> {
  public:
-  using LoadObject::LoadObject;
-  LOAD_IUNKNOWN
-  IUnknown* Identity() override { return static_cast<ITavDomainObject*>(this); }
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    void* found = nullptr;
-    if (InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, IID_ITavDomainObject))
-      found = static_cast<ITavDomainObject*>(this);
-    else if (InlineIsEqualGUID(iid, IID_ITavErrorSource))
-      found = static_cast<ITavErrorSource*>(this);
-    return Answer(found, ppv);
-  }
-  STDMETHOD(SendCommand)(TavInParams* rip, TavOutParams* out, BSTR, BSTR url, BSTR attribute,
-                         BSTR) override {
-    return Send(rip, out, url, attribute);
-  }
-  STDMETHOD(GetErrorText)(BSTR* text) override { return ErrorText(text); }
+  using CommandTarget::CommandTarget;
+  STDMETHOD(Ping)() override { return S_OK; }
 };
+
+using Domain = CommandTarget<ITavDomainObject, IID_ITavDomainObject>;
 
 class Controller : public LoadObject, public ITavControllerObject {
  public:
