@@ -8,12 +8,9 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <functional>
-
-#include "com/ComApartment.h"
-#include "com/ScopedHandle.h"
 #include "simulator/WorkQueue.h"
 #include "tests/simulator/SimFixture.h"
+#include "tests/support/ApartmentThread.h"
 #include "tests/support/FakeCallback.h"
 
 namespace {
@@ -24,24 +21,8 @@ class AsyncApartments : public SimTest {
     SimTest::SetUp();
     WriteData(L"plant\\Axes", "A\nB\n");
   }
-  // Runs `work` on a new thread in the given apartment, and waits.
-  static void InApartment(DWORD model, std::function<void()> work) {
-    struct Start {
-      DWORD model;
-      std::function<void()> work;
-      static DWORD WINAPI Main(void* p) {
-        Start* s = static_cast<Start*>(p);
-        ComApartment apartment(s->model);
-        EXPECT_EQ(S_OK, apartment.Result());
-        s->work();
-        return 0;
-      }
-    } start{model, std::move(work)};
-    ScopedHandle thread(CreateThread(nullptr, 0, &Start::Main, &start, 0, nullptr));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.Get(), 15000));
-  }
   void PostFrom(DWORD model, FakeCallback* callback, HRESULT expected, DWORD* caller) {
-    InApartment(model, [&] {
+    RunInApartment(model, [&] {
       *caller = GetCurrentThreadId();
       ComPtr<ITavCommandService> service = Service(L"plant");
       TavInParams rip = callback->Request(Async, 5);
