@@ -169,16 +169,22 @@ class Service final : public CommandTarget<ITavCommandService, IID_ITavCommandSe
 
 using Domain = CommandTarget<ITavDomainObject, IID_ITavDomainObject>;
 
-class Controller : public LoadObject, public ITavControllerObject {
+// An object reached through one interface only.
+template <class Interface, const IID& kInterfaceId>
+class SoleInterface : public LoadObject, public Interface {
  public:
   using LoadObject::LoadObject;
   LOAD_IUNKNOWN
-  IUnknown* Identity() override { return this; }
+  IUnknown* Identity() override { return static_cast<Interface*>(this); }
   STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    const bool mine =
-        InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, IID_ITavControllerObject);
-    return Answer(mine ? static_cast<ITavControllerObject*>(this) : nullptr, ppv);
+    const bool mine = InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, kInterfaceId);
+    return Answer(mine ? static_cast<Interface*>(this) : nullptr, ppv);
   }
+};
+
+class Controller final : public SoleInterface<ITavControllerObject, IID_ITavControllerObject> {
+ public:
+  using SoleInterface::SoleInterface;
   STDMETHOD(InitController)(BSTR) override { return S_OK; }
   STDMETHOD(CreateServiceObject)(IUnknown** service) override {
     return owner_.Make(kService)->Identity()->QueryInterface(IID_IUnknown,
@@ -186,16 +192,9 @@ class Controller : public LoadObject, public ITavControllerObject {
   }
 };
 
-class Binder : public LoadObject, public ITavUrlBinder {
+class Binder final : public SoleInterface<ITavUrlBinder, IID_ITavUrlBinder> {
  public:
-  using LoadObject::LoadObject;
-  LOAD_IUNKNOWN
-  IUnknown* Identity() override { return this; }
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    const bool mine =
-        InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, IID_ITavUrlBinder);
-    return Answer(mine ? static_cast<ITavUrlBinder*>(this) : nullptr, ppv);
-  }
+  using SoleInterface::SoleInterface;
   STDMETHOD(BindUrl)(long, TavOutParams* out, BSTR, REFIID riid, void** ppv) override {
     out->status = S_OK;
     return owner_.Make(kDomain)->Identity()->QueryInterface(riid, ppv);
