@@ -43,6 +43,27 @@ inline void ExpectToldOnce(const FakeCallback& callback, HRESULT status, const s
   EXPECT_EQ(0u, told.reserved);
 }
 
+// How every row of a request's failure table ends, for a row whose request
+// named `callback` with userDef 77: the trace it left, with the helper's lock
+// free; the commands it sent; the callback told once of `expected` with that
+// trace, or not at all; and, once the component goes, every reference given
+// back and none given back twice.
+inline void ExpectRowEnd(FakeController& fake, ComPtr<IKelvane>& kelvane, const FakeCallback& callback,
+                         HRESULT expected, const std::wstring& trace, size_t sent, bool told) {
+  EXPECT_EQ(trace, TraceText(kelvane.Get()));
+  EXPECT_TRUE(TraceLockFree(kelvane.Get()));
+  EXPECT_EQ(sent, fake.Sent().size());
+  if (told) {
+    EXPECT_NO_FATAL_FAILURE(ExpectToldOnce(callback, expected, trace, 77));
+  } else {
+    EXPECT_EQ(0, callback.Calls());
+  }
+  EXPECT_EQ(1, callback.Refs());
+  kelvane.Reset();
+  EXPECT_EQ(0, fake.LiveObjects());
+  EXPECT_EQ(0, fake.OverReleases());
+}
+
 class DomainTest : public testing::Test {
  protected:
   explicit DomainTest(DWORD apartment = COINIT_APARTMENTTHREADED) : fake_(apartment) {}

@@ -136,17 +136,7 @@ TEST(TypeCountFailureTest, EveryRowOfGetNoOfTypes) {
     long count = kUnwritten;
     EXPECT_EQ(row.expected, kelvane->GetNoOfTypes(&rip, row.call & kNoCount ? nullptr : &count));
     EXPECT_EQ(kUnwritten, count);
-    EXPECT_EQ(row.trace, TraceText(kelvane.Get()));
-    EXPECT_TRUE(TraceLockFree(kelvane.Get()));
-    EXPECT_EQ(row.sent, fake.Sent().size());
-    if (row.told) {
-      ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(callback, row.expected, row.trace, 77));
-    } else {
-      EXPECT_EQ(0, callback.Calls());
-    }
-    EXPECT_EQ(1, callback.Refs());
-    kelvane.Reset();
-    EXPECT_EQ(0, fake.LiveObjects());
+    ExpectRowEnd(fake, kelvane, callback, row.expected, row.trace, row.sent, row.told);
   }
 }
 

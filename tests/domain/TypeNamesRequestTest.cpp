@@ -184,18 +184,8 @@ TEST(TypeNamesFailureTest, EveryRowOfGetAllTypeNames) {
     EXPECT_EQ(row.outcome & kEnumCleared ? nullptr : kUntouchedEnum, e);
     EXPECT_EQ(row.noOfElts, params.noOfElts);
     EXPECT_EQ(111u, params.mark);
-    EXPECT_EQ(row.trace, TraceText(kelvane.Get()));
-    EXPECT_TRUE(TraceLockFree(kelvane.Get()));
-    EXPECT_EQ(row.sent, fake.Sent().size());
-    if (row.outcome & kTold) {
-      ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(callback, row.expected, row.trace, 77));
-    } else {
-      EXPECT_EQ(0, callback.Calls());
-    }
-    EXPECT_EQ(1, callback.Refs());
-    kelvane.Reset();
-    EXPECT_EQ(0, fake.LiveObjects());
-    EXPECT_EQ(0, fake.OverReleases());
+    ExpectRowEnd(fake, kelvane, callback, row.expected, row.trace, row.sent,
+                 (row.outcome & kTold) != 0);
   }
 }
 
