@@ -46,12 +46,8 @@ TEST(CallbackApartmentTest, AnMtaObjectAnswersAnStaClientOnItsThread) {
   ComPtr<IKelvane> kelvane = CreateKelvane();
   ASSERT_TRUE(kelvane);
   Init(kelvane.Get());
-  HandedOver<IKelvane> handed(kelvane.Get(), IID_IKelvane);
-  RunInApartment(COINIT_APARTMENTTHREADED, [&] {
-    ComPtr<IKelvane> remote = handed.Take();
-    ASSERT_TRUE(remote);
-    CountAsyncFromThisSta(remote.Get());
-  });
+  RunHandedOver(kelvane.Get(), COINIT_APARTMENTTHREADED,
+                [](IKelvane* remote) { CountAsyncFromThisSta(remote); });
 }
 
 TEST(CallbackApartmentTest, AnAgileCallbackIsCalledByTheWorkerDirectly) {

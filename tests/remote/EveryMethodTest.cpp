@@ -310,12 +310,9 @@ TEST_P(EveryMethodTest, AnswersFromTheMtaAsInProcess) {
   {
     ComPtr<IKelvane> kelvane = CreateKelvane();
     ASSERT_TRUE(kelvane);
-    HandedOver<IKelvane> handed(kelvane.Get(), IID_IKelvane);
-    RunInApartment(COINIT_MULTITHREADED, [&] {
-      ComPtr<IKelvane> remote = handed.Take();
-      ASSERT_TRUE(remote);
+    RunHandedOver(kelvane.Get(), COINIT_MULTITHREADED, [&](IKelvane* remote) {
       Log log;
-      c.run(remote.Get(), log);
+      c.run(remote, log);
       across = log.str();
     });
   }
@@ -332,15 +329,12 @@ TEST(BoundaryDifferenceTest, NullOutPointersAndUnanswerableCallbacksFailOnTheCal
   ComPtr<IKelvane> kelvane = CreateKelvane();
   ASSERT_TRUE(kelvane);
   Init(kelvane.Get(), L"/demo/CONFIG/Axes");
-  HandedOver<IKelvane> handed(kelvane.Get(), IID_IKelvane);
-  RunInApartment(COINIT_MULTITHREADED, [&] {
-    ComPtr<IKelvane> remote = handed.Take();
-    ASSERT_TRUE(remote);
+  RunHandedOver(kelvane.Get(), COINIT_MULTITHREADED, [&](IKelvane* remote) {
     const HRESULT nullRef = HRESULT_FROM_WIN32(RPC_X_NULL_REF_POINTER);
     TavRetrievalParams retrieval = Retrieval(-2);
     EXPECT_EQ(nullRef, remote->GetAllTypeNames(nullptr, &retrieval, nullptr));
     ComPtr<ITavHelperBase> helper;
-    remote.As(IID_ITavHelperBase, &helper);
+    ASSERT_EQ(S_OK, remote->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
     EXPECT_EQ(nullRef, helper->GetLastErrorInfo(nullptr));
     ComPtr<IEnumTypeNames> names;
     retrieval = Retrieval(-2);  // the refused call above cleared it

@@ -51,3 +51,15 @@ class HandedOver {
   REFIID m_iid;
   ComPtr<IStream> m_stream;
 };
+
+// Runs `work` with `kelvane` as a thread in an apartment of the given kind
+// sees it: handed over through a stream, so a proxy where the apartments
+// differ.
+inline void RunHandedOver(IKelvane* kelvane, DWORD model, std::function<void(IKelvane*)> work) {
+  HandedOver<IKelvane> handed(kelvane, IID_IKelvane);
+  RunInApartment(model, [&] {
+    ComPtr<IKelvane> remote = handed.Take();
+    ASSERT_TRUE(remote);
+    work(remote.Get());
+  });
+}
