@@ -4,6 +4,8 @@
 // released exactly once by the end of the test.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "com/ScopedBstr.h"
 #include "domain/Kelvane.h"
 #include "kelvane.h"
+#include "tests/support/AllocSeam.h"
 #include "tests/support/FakeCallback.h"
 #include "tests/support/FakeController.h"
 #include "tests/support/KelvaneClient.h"
@@ -92,6 +95,24 @@ class DomainTest : public testing::Test {
     ScopedBstr value = MakeBstr(text);
     VARIANT v = LentBstr(value.Get());
     ASSERT_EQ(S_OK, helper->SetLastErrorInfo(&v));
+  }
+  // Every kind of VARIANT but a non-null string is refused, with `trace`,
+  // and neither changed nor freed. `unpack` makes the call with the VARIANT
+  // it is given and checks its result and what it wrote.
+  void ExpectOnlyANonNullStringUnpacks(const std::wstring& trace,
+                                       const std::function<void(VARIANT)>& unpack) {
+    NonStringVariants variants;
+    for (const NonStringVariants::Kind& kind : WithANullString(variants.Kinds())) {
+      SCOPED_TRACE(kind.name);
+      SetTrace(L"before");
+      const long strings = seam::LiveBstrs();
+      VARIANT v = kind.value;
+      unpack(v);
+      EXPECT_EQ(trace, Trace());
+      EXPECT_EQ(0, std::memcmp(&v, &kind.value, sizeof v)) << "the VARIANT is not changed";
+      EXPECT_EQ(strings, seam::LiveBstrs()) << "nothing freed; the new trace took the old one's place";
+    }
+    variants.ExpectUntouched();
   }
   // The URL that the last command carried: the stored URL.
   std::wstring LastSentUrl() { return fake_.Sent().empty() ? L"<none>" : fake_.Sent().back().url; }

@@ -1,6 +1,5 @@
 // GetNoOfTypes and UnpackNoOfTypes: the command, every failure row, the
 // "%d" reading of the count and the refusal of counts that do not fit.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -179,21 +178,12 @@ TEST_F(TypeCountTest, UnpackReadsTheCountAsPercentD) {
 
 TEST_F(TypeCountTest, UnpackTakesOnlyANonNullString) {
   InitOk();
-  // Every other kind of VARIANT is refused, and neither changed nor freed.
-  NonStringVariants variants;
-  for (const NonStringVariants::Kind& kind : WithANullString(variants.Kinds())) {
-    SCOPED_TRACE(kind.name);
-    SetTrace(L"before");
-    const long strings = seam::LiveBstrs();
-    VARIANT v = kind.value;
+  const wchar_t* refused = L"CKelvane::UnpackNoOfTypes. Empty VARIANT:KelvaneImpl[293]; ";
+  ExpectOnlyANonNullStringUnpacks(refused, [&](VARIANT v) {
     long count = kUnwritten;
     EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(v, &count));
     EXPECT_EQ(kUnwritten, count);
-    EXPECT_EQ(L"CKelvane::UnpackNoOfTypes. Empty VARIANT:KelvaneImpl[293]; ", Trace());
-    EXPECT_EQ(0, std::memcmp(&v, &kind.value, sizeof v)) << "the VARIANT is not changed";
-    EXPECT_EQ(strings, seam::LiveBstrs()) << "nothing freed; the new trace took the old one's place";
-  }
-  variants.ExpectUntouched();
+  });
   ScopedBstr seven = MakeBstr(L"7");
   // The caller's VARIANT is neither changed nor freed.
   long count = kUnwritten;
