@@ -114,6 +114,19 @@ class DomainTest : public testing::Test {
     }
     variants.ExpectUntouched();
   }
+  // The only command sent so far: to `target` (L"BSO", the command service,
+  // or L"Domain"), for the stored URL, with the request pointer as it came.
+  void ExpectOnlySent(const wchar_t* target, const wchar_t* verb, const wchar_t* attribute,
+                      const std::wstring& argument, const TavInParams* rip) {
+    ASSERT_EQ(1u, fake_.Sent().size());
+    const SentCommand& sent = fake_.Sent()[0];
+    EXPECT_EQ(target, sent.target);
+    EXPECT_EQ(verb, sent.verb);
+    EXPECT_EQ(L"/ctrl/CONFIG/dom", sent.url);
+    EXPECT_EQ(attribute, sent.attribute);
+    EXPECT_EQ(argument, sent.argument);
+    EXPECT_EQ(rip, sent.rip);
+  }
   // The URL that the last command carried: the stored URL.
   std::wstring LastSentUrl() { return fake_.Sent().empty() ? L"<none>" : fake_.Sent().back().url; }
 

@@ -18,14 +18,7 @@ TEST_F(TypeCountTest, SynchronousCountFromTheBoundDomainObject) {
   long count = kUnwritten;
   EXPECT_EQ(S_OK, kelvane_->GetNoOfTypes(nullptr, &count));
   EXPECT_EQ(7, count);
-  ASSERT_EQ(1u, fake_.Sent().size());
-  const SentCommand& sent = fake_.Sent()[0];
-  EXPECT_EQ(L"Domain", sent.target);
-  EXPECT_EQ(L"Get", sent.verb);
-  EXPECT_EQ(L"/ctrl/CONFIG/dom", sent.url);
-  EXPECT_EQ(L"NumChilds", sent.attribute);
-  EXPECT_EQ(L"", sent.argument);
-  EXPECT_EQ(nullptr, sent.rip);
+  ASSERT_NO_FATAL_FAILURE(ExpectOnlySent(L"Domain", L"Get", L"NumChilds", L"", nullptr));
   EXPECT_EQ(L"<null>", Trace());
 
   // S_FALSE from the controller comes back as it came, with the count.

@@ -26,14 +26,7 @@ TEST_F(TypeNamesRequestTest, SynchronousRequestUnpacksTheAnswer) {
   EXPECT_EQ(1, params.bLast);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(200u + i, params.cursor.cursor[i]);
 
-  ASSERT_EQ(1u, fake_.Sent().size());
-  const SentCommand& sent = fake_.Sent()[0];
-  EXPECT_EQ(L"BSO", sent.target);
-  EXPECT_EQ(L"Get", sent.verb);
-  EXPECT_EQ(L"/ctrl/CONFIG/dom", sent.url);
-  EXPECT_EQ(L"TypeNames", sent.attribute);
-  EXPECT_EQ(L"", sent.argument);
-  EXPECT_EQ(&rip, sent.rip);
+  ASSERT_NO_FATAL_FAILURE(ExpectOnlySent(L"BSO", L"Get", L"TypeNames", L"", &rip));
   EXPECT_EQ(0, callback.Calls());
   EXPECT_EQ(L"earlier", Trace());
 }
