@@ -77,6 +77,7 @@ class FakeCallback : public FakeUnknown<ITavCallback, IID_ITavCallback> {
       results_.push_back(std::move(r));
     }
     if (hook) hook();
+    InterlockedIncrement(&finished_);
     SetEvent(answered_.Get());
     return onResultReturns;
   }
@@ -104,9 +105,11 @@ class FakeCallback : public FakeUnknown<ITavCallback, IID_ITavCallback> {
   }
   int Queries() const { return static_cast<int>(InterlockedCompareExchange(&queries_, 0, 0)); }
 
-  // Until `count` calls in all have come; false when `ms` pass first.
+  // Until `count` calls in all have come and their hooks are done; false
+  // when `ms` pass first.
   bool WaitForCalls(int count, DWORD ms, FakeWait how = FakeWait::kPumping) const {
-    return WaitUntil([&] { return Calls() >= count; }, answered_.Get(), ms, how);
+    return WaitUntil([&] { return InterlockedCompareExchange(&finished_, 0, 0) >= count; },
+                     answered_.Get(), ms, how);
   }
   // Until the maker's reference is the only one left: the peer that was
   // answered has released its own. From another apartment that release is
@@ -117,7 +120,8 @@ class FakeCallback : public FakeUnknown<ITavCallback, IID_ITavCallback> {
   }
 
   HRESULT onResultReturns = S_OK;  // what OnResult answers (it must not matter)
-  std::function<void()> hook;      // runs after each call is recorded, outside the lock
+  // Runs after each call is recorded, outside the lock.
+  std::function<void()> hook;
 
  private:
   FakeCallback(FakeMarshaling marshaling, FakeLifetime lifetime)
@@ -148,6 +152,7 @@ class FakeCallback : public FakeUnknown<ITavCallback, IID_ITavCallback> {
   mutable SrwLock lock_;
   std::vector<CallbackResult> results_;
   mutable volatile LONG queries_ = 0;
+  mutable volatile LONG finished_ = 0;  // calls whose hook is done
   ComPtr<IUnknown> marshaler_;
   ScopedHandle answered_;  // set after every call
   ScopedHandle released_;  // set when the references fall to one
