@@ -12,9 +12,8 @@
 
 class FakeNames : public FakeUnknown<IEnumTypeNames, IID_IEnumTypeNames> {
  public:
-  explicit FakeNames(unsigned long total, FakeLifetime lifetime = FakeLifetime::kOnStack)
-      : FakeUnknown(lifetime), m_total(total) {}
-  static FakeNames* New(unsigned long total) { return new FakeNames(total, FakeLifetime::kOnHeap); }
+  explicit FakeNames(unsigned long total) : m_total(total) {}
+  static FakeNames* New(unsigned long total) { return new OnHeap<FakeNames>(total); }
 
   unsigned long failAt = ~0ul;    // RemNext fails instead of handing out this name
   HRESULT remNextFailure = E_OUTOFMEMORY;

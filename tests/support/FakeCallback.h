@@ -47,10 +47,14 @@ enum class FakeWait { kPumping, kBlocked };
 class FakeCallback : public FakeUnknown<ITavCallback, IID_ITavCallback> {
  public:
   explicit FakeCallback(FakeMarshaling marshaling = FakeMarshaling::kApartmentBound)
-      : FakeCallback(marshaling, FakeLifetime::kOnStack) {}
+      : answered_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+        released_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    if (marshaling == FakeMarshaling::kAgile)
+      CoCreateFreeThreadedMarshaler(static_cast<ITavCallback*>(this), marshaler_.Receive());
+  }
   static ComPtr<FakeCallback> Make(FakeMarshaling marshaling = FakeMarshaling::kApartmentBound) {
     ComPtr<FakeCallback> callback;
-    callback.Attach(new FakeCallback(marshaling, FakeLifetime::kOnHeap));
+    callback.Attach(new OnHeap<FakeCallback>(marshaling));
     return callback;
   }
 
@@ -61,7 +65,7 @@ class FakeCallback : public FakeUnknown<ITavCallback, IID_ITavCallback> {
   }
   STDMETHOD_(ULONG, Release)() override {
     const ULONG refs = FakeUnknown::Release();
-    // Only the maker's reference is left, so the object is still there.
+    // The maker's reference is left, so the object is still there.
     if (refs == 1) SetEvent(released_.Get());
     return refs;
   }
@@ -124,14 +128,6 @@ class FakeCallback : public FakeUnknown<ITavCallback, IID_ITavCallback> {
   std::function<void()> hook;
 
  private:
-  FakeCallback(FakeMarshaling marshaling, FakeLifetime lifetime)
-      : FakeUnknown(lifetime),
-        answered_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-        released_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-    if (marshaling == FakeMarshaling::kAgile)
-      CoCreateFreeThreadedMarshaler(static_cast<ITavCallback*>(this), marshaler_.Receive());
-  }
-
   template <class Done>
   static bool WaitUntil(Done done, HANDLE signal, DWORD ms, FakeWait how) {
     const ULONGLONG deadline = GetTickCount64() + ms;

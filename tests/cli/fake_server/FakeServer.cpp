@@ -19,8 +19,6 @@ const CLSID kFakeClsid = {0x0c5d3e8a, 0x6b51, 0x4a4e, {0x9c, 0x0f, 0x2d, 0x7b, 0
 
 class FakeKelvane : public FakeUnknown<IKelvane, IID_IKelvane> {
  public:
-  FakeKelvane() : FakeUnknown(FakeLifetime::kOnHeap) {}
-
   STDMETHODIMP Init(BSTR url) override {
     unsigned long total = 0, failAt = 0;
     if (!url || swscanf(url, L"/fake/CONFIG/%lu-%lu", &total, &failAt) != 2) return E_INVALIDARG;
@@ -54,7 +52,7 @@ class Factory final : public ProcessClassFactory {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    FakeKelvane* object = new FakeKelvane();
+    FakeKelvane* object = new OnHeap<FakeKelvane>();
     const HRESULT hr = object->QueryInterface(iid, ppv);
     object->Release();
     return hr;
