@@ -8,16 +8,12 @@
 #include <string>
 
 #include "kelvane.h"
+#include "tests/support/FakeUnknown.h"
 
-class FakeNames : public IEnumTypeNames {
+class FakeNames : public FakeUnknown<IEnumTypeNames, IID_IEnumTypeNames> {
  public:
   explicit FakeNames(unsigned long total) : m_total(total) {}
-  static FakeNames* New(unsigned long total) {
-    FakeNames* names = new FakeNames(total);
-    names->m_counted = true;
-    return names;
-  }
-  virtual ~FakeNames() = default;
+  static FakeNames* New(unsigned long total) { return new OnHeap<FakeNames>(total); }
 
   unsigned long failAt = ~0ul;    // RemNext fails instead of handing out this name
   HRESULT remNextFailure = E_OUTOFMEMORY;
@@ -29,23 +25,6 @@ class FakeNames : public IEnumTypeNames {
   int filteredWith = 0;
 
   static std::wstring Name(unsigned long i) { return L"n" + std::to_wstring(i); }
-
-  STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_IEnumTypeNames)) {
-      return E_NOINTERFACE;
-    }
-    *ppv = static_cast<IEnumTypeNames*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_refs); }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG refs = InterlockedDecrement(&m_refs);
-    if (refs == 0 && m_counted) delete this;
-    return refs;
-  }
 
   STDMETHODIMP RemNext(unsigned long cElems, BSTR* prgElems, unsigned long* pcFetched) override {
     ++remNextCalls;
@@ -81,6 +60,4 @@ class FakeNames : public IEnumTypeNames {
  private:
   unsigned long m_total;
   unsigned long m_next = 0;
-  volatile LONG m_refs = 1;
-  bool m_counted = false;
 };

@@ -12,23 +12,12 @@
 #include "com/ComPtr.h"
 #include "com/ScopedHandle.h"
 #include "com/ScopedModule.h"
+#include "tests/support/FakeUnknown.h"
 
 namespace {
 
 // Counts its references from any thread.
-class Counted : public IUnknown {
- public:
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    *ppv = nullptr;
-    if (!InlineIsEqualGUID(iid, IID_IUnknown)) return E_NOINTERFACE;
-    *ppv = this;
-    AddRef();
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return static_cast<ULONG>(InterlockedIncrement(&refs)); }
-  STDMETHOD_(ULONG, Release)() override { return static_cast<ULONG>(InterlockedDecrement(&refs)); }
-  volatile LONG refs = 1;
-};
+class Counted final : public FakeUnknown<IUnknown, IID_IUnknown> {};
 
 bool IsOpen(HANDLE handle) {
   DWORD flags = 0;
@@ -129,7 +118,7 @@ TEST(ComGlobalInterfaceTest, HandsAnStaObjectToTheMtaAsAProxyAndRevokesOnce) {
   EXPECT_EQ(E_UNEXPECTED, h.registration.Get(IID_IUnknown, &unused));
   ASSERT_EQ(S_OK, h.registration.Register(&h.object, IID_IUnknown));
   EXPECT_TRUE(h.registration.Registered());
-  EXPECT_GT(h.object.refs, 1) << "the table holds a reference";
+  EXPECT_GT(h.object.Refs(), 1) << "the table holds a reference";
   ScopedHandle thread(CreateThread(nullptr, 0, &Handover::Mta, &h, 0, nullptr));
   DWORD index = 0;
   HANDLE handles[] = {thread.Get()};
@@ -143,7 +132,7 @@ TEST(ComGlobalInterfaceTest, HandsAnStaObjectToTheMtaAsAProxyAndRevokesOnce) {
   h.registration.Revoke();
   h.registration.Revoke();
   EXPECT_FALSE(h.registration.Registered());
-  EXPECT_EQ(1, h.object.refs) << "every reference given back, once";
+  EXPECT_EQ(1, h.object.Refs()) << "every reference given back, once";
 }
 
 }  // namespace

@@ -22,25 +22,25 @@ TEST(ComPtrTest, CountsReferences) {
   Counted object;
   {
     ComPtr<IUnknown> a(&object);
-    EXPECT_EQ(2u, object.refs);
+    EXPECT_EQ(2, object.Refs());
     ComPtr<IUnknown> b = a;
-    EXPECT_EQ(3u, object.refs);
+    EXPECT_EQ(3, object.Refs());
     ComPtr<IUnknown> c(std::move(b));
-    EXPECT_EQ(3u, object.refs);
+    EXPECT_EQ(3, object.Refs());
     EXPECT_FALSE(b);
     ComPtr<IUnknown> d;
     EXPECT_EQ(S_OK, c.As(IID_IUnknown, &d));
-    EXPECT_EQ(4u, object.refs);
+    EXPECT_EQ(4, object.Refs());
     object.AddRef();
     d.Attach(&object);  // taking over a reference to what it holds drops the extra one
-    EXPECT_EQ(4u, object.refs);
+    EXPECT_EQ(4, object.Refs());
     c.Reset();
-    EXPECT_EQ(3u, object.refs);
+    EXPECT_EQ(3, object.Refs());
     IUnknown* raw = d.Detach();
-    EXPECT_EQ(3u, object.refs);
+    EXPECT_EQ(3, object.Refs());
     raw->Release();
   }
-  EXPECT_EQ(1u, object.refs);
+  EXPECT_EQ(1, object.Refs());
 }
 
 // Querying a pointer into itself asks the object before letting go of the
@@ -52,15 +52,15 @@ TEST(ComPtrTest, AsIntoItselfQueriesBeforeLettingGo) {
     EXPECT_EQ(S_OK, p.As(IID_IUnknown, &p));
     EXPECT_EQ(0, object.callsAfterLastRelease);
     EXPECT_EQ(&object, p.Get());
-    EXPECT_EQ(1u, object.refs);
+    EXPECT_EQ(1, object.Refs());
 
     // A refused query into itself leaves it empty, with nothing held.
     EXPECT_EQ(E_NOINTERFACE, p.As(IID_IDispatch, &p));
     EXPECT_FALSE(p);
-    EXPECT_EQ(0u, object.refs);
+    EXPECT_EQ(0, object.Refs());
     EXPECT_EQ(0, object.callsAfterLastRelease);
   }
-  EXPECT_EQ(0u, object.refs);
+  EXPECT_EQ(0, object.Refs());
 }
 
 // A peer that breaks the rule of QueryInterface: its failing answer still
@@ -83,7 +83,7 @@ TEST(ComPtrTest, AFailedQueryHandsOutNothing) {
   EXPECT_EQ(E_NOINTERFACE, QueryInto(held.Get(), IID_IDispatch, &answer));
   EXPECT_FALSE(answer);
   held.Reset();
-  EXPECT_EQ(1u, object.refs);  // nothing released that was never given
+  EXPECT_EQ(1, object.Refs());  // nothing released that was never given
 }
 
 // A fill that stops half-way, by a failed copy or a full array, frees what

@@ -24,14 +24,9 @@ class SaveAsTest : public DomainTest {
 TEST_F(SaveAsTest, SendsTheFileNameInsideTheArgumentText) {
   InitOk();
   EXPECT_EQ(S_OK, SaveAs(nullptr, L"file.cfg"));
-  ASSERT_EQ(1u, fake_.Sent().size());
-  const SentCommand& sent = fake_.Sent()[0];
-  EXPECT_EQ(L"BSO", sent.target);
-  EXPECT_EQ(L"Get", sent.verb);
-  EXPECT_EQ(L"/ctrl/CONFIG/dom", sent.url);
-  EXPECT_EQ(L"SaveAs", sent.attribute);
-  EXPECT_EQ(L"-File \"file.cfg\" -Mode Normal", sent.argument);
-  EXPECT_EQ(29u, sent.argument.size());
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectOnlySent(L"BSO", L"Get", L"SaveAs", L"-File \"file.cfg\" -Mode Normal", nullptr));
+  EXPECT_EQ(29u, fake_.Sent()[0].argument.size());
 
   // U+007E and U+0080, the neighbours of the refused U+007F, are fine.
   EXPECT_EQ(S_OK, SaveAs(nullptr, L"a~\x80"));
@@ -141,13 +136,7 @@ TEST_F(ResetTest, SendsSetResetToTheCommandService) {
   InitOk();
   fake_.AnswerText(S_FALSE, L"");
   EXPECT_EQ(S_FALSE, kelvane_->Reset(nullptr));
-  ASSERT_EQ(1u, fake_.Sent().size());
-  const SentCommand& sent = fake_.Sent()[0];
-  EXPECT_EQ(L"BSO", sent.target);
-  EXPECT_EQ(L"Set", sent.verb);
-  EXPECT_EQ(L"/ctrl/CONFIG/dom", sent.url);
-  EXPECT_EQ(L"Reset", sent.attribute);
-  EXPECT_EQ(L"", sent.argument);
+  ASSERT_NO_FATAL_FAILURE(ExpectOnlySent(L"BSO", L"Set", L"Reset", L"", nullptr));
   FakeCallback callback;
   TavInParams async = callback.Request(static_cast<TavCallType>(2));
   fake_.AnswerText(E_FAIL, L"dropped");

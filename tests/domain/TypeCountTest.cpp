@@ -1,6 +1,5 @@
 // GetNoOfTypes and UnpackNoOfTypes: the command, every failure row, the
 // "%d" reading of the count and the refusal of counts that do not fit.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,14 +18,7 @@ TEST_F(TypeCountTest, SynchronousCountFromTheBoundDomainObject) {
   long count = kUnwritten;
   EXPECT_EQ(S_OK, kelvane_->GetNoOfTypes(nullptr, &count));
   EXPECT_EQ(7, count);
-  ASSERT_EQ(1u, fake_.Sent().size());
-  const SentCommand& sent = fake_.Sent()[0];
-  EXPECT_EQ(L"Domain", sent.target);
-  EXPECT_EQ(L"Get", sent.verb);
-  EXPECT_EQ(L"/ctrl/CONFIG/dom", sent.url);
-  EXPECT_EQ(L"NumChilds", sent.attribute);
-  EXPECT_EQ(L"", sent.argument);
-  EXPECT_EQ(nullptr, sent.rip);
+  ASSERT_NO_FATAL_FAILURE(ExpectOnlySent(L"Domain", L"Get", L"NumChilds", L"", nullptr));
   EXPECT_EQ(L"<null>", Trace());
 
   // S_FALSE from the controller comes back as it came, with the count.
@@ -136,17 +128,7 @@ TEST(TypeCountFailureTest, EveryRowOfGetNoOfTypes) {
     long count = kUnwritten;
     EXPECT_EQ(row.expected, kelvane->GetNoOfTypes(&rip, row.call & kNoCount ? nullptr : &count));
     EXPECT_EQ(kUnwritten, count);
-    EXPECT_EQ(row.trace, TraceText(kelvane.Get()));
-    EXPECT_TRUE(TraceLockFree(kelvane.Get()));
-    EXPECT_EQ(row.sent, fake.Sent().size());
-    if (row.told) {
-      ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(callback, row.expected, row.trace, 77));
-    } else {
-      EXPECT_EQ(0, callback.Calls());
-    }
-    EXPECT_EQ(1, callback.Refs());
-    kelvane.Reset();
-    EXPECT_EQ(0, fake.LiveObjects());
+    ExpectRowEnd(fake, kelvane, callback, row.expected, row.trace, row.sent, row.told);
   }
 }
 
@@ -189,21 +171,12 @@ TEST_F(TypeCountTest, UnpackReadsTheCountAsPercentD) {
 
 TEST_F(TypeCountTest, UnpackTakesOnlyANonNullString) {
   InitOk();
-  // Every other kind of VARIANT is refused, and neither changed nor freed.
-  NonStringVariants variants;
-  for (const NonStringVariants::Kind& kind : WithANullString(variants.Kinds())) {
-    SCOPED_TRACE(kind.name);
-    SetTrace(L"before");
-    const long strings = seam::LiveBstrs();
-    VARIANT v = kind.value;
+  const wchar_t* refused = L"CKelvane::UnpackNoOfTypes. Empty VARIANT:KelvaneImpl[293]; ";
+  ExpectOnlyANonNullStringUnpacks(refused, [&](VARIANT v) {
     long count = kUnwritten;
     EXPECT_EQ(E_FAIL, kelvane_->UnpackNoOfTypes(v, &count));
     EXPECT_EQ(kUnwritten, count);
-    EXPECT_EQ(L"CKelvane::UnpackNoOfTypes. Empty VARIANT:KelvaneImpl[293]; ", Trace());
-    EXPECT_EQ(0, std::memcmp(&v, &kind.value, sizeof v)) << "the VARIANT is not changed";
-    EXPECT_EQ(strings, seam::LiveBstrs()) << "nothing freed; the new trace took the old one's place";
-  }
-  variants.ExpectUntouched();
+  });
   ScopedBstr seven = MakeBstr(L"7");
   // The caller's VARIANT is neither changed nor freed.
   long count = kUnwritten;

@@ -26,14 +26,7 @@ TEST_F(TypeNamesRequestTest, SynchronousRequestUnpacksTheAnswer) {
   EXPECT_EQ(1, params.bLast);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(200u + i, params.cursor.cursor[i]);
 
-  ASSERT_EQ(1u, fake_.Sent().size());
-  const SentCommand& sent = fake_.Sent()[0];
-  EXPECT_EQ(L"BSO", sent.target);
-  EXPECT_EQ(L"Get", sent.verb);
-  EXPECT_EQ(L"/ctrl/CONFIG/dom", sent.url);
-  EXPECT_EQ(L"TypeNames", sent.attribute);
-  EXPECT_EQ(L"", sent.argument);
-  EXPECT_EQ(&rip, sent.rip);
+  ASSERT_NO_FATAL_FAILURE(ExpectOnlySent(L"BSO", L"Get", L"TypeNames", L"", &rip));
   EXPECT_EQ(0, callback.Calls());
   EXPECT_EQ(L"earlier", Trace());
 }
@@ -184,18 +177,8 @@ TEST(TypeNamesFailureTest, EveryRowOfGetAllTypeNames) {
     EXPECT_EQ(row.outcome & kEnumCleared ? nullptr : kUntouchedEnum, e);
     EXPECT_EQ(row.noOfElts, params.noOfElts);
     EXPECT_EQ(111u, params.mark);
-    EXPECT_EQ(row.trace, TraceText(kelvane.Get()));
-    EXPECT_TRUE(TraceLockFree(kelvane.Get()));
-    EXPECT_EQ(row.sent, fake.Sent().size());
-    if (row.outcome & kTold) {
-      ASSERT_NO_FATAL_FAILURE(ExpectToldOnce(callback, row.expected, row.trace, 77));
-    } else {
-      EXPECT_EQ(0, callback.Calls());
-    }
-    EXPECT_EQ(1, callback.Refs());
-    kelvane.Reset();
-    EXPECT_EQ(0, fake.LiveObjects());
-    EXPECT_EQ(0, fake.OverReleases());
+    ExpectRowEnd(fake, kelvane, callback, row.expected, row.trace, row.sent,
+                 (row.outcome & kTold) != 0);
   }
 }
 

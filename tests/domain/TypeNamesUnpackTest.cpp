@@ -145,22 +145,13 @@ TEST_F(TypeNamesUnpackTest, RefusesUseBeforeInit) {
 // Every other kind of VARIANT is refused, and neither changed nor freed.
 TEST_F(TypeNamesUnpackTest, TakesOnlyANonNullString) {
   InitOk();
-  NonStringVariants variants;
-  for (const NonStringVariants::Kind& kind : WithANullString(variants.Kinds())) {
-    SCOPED_TRACE(kind.name);
-    SetTrace(L"before");
-    const long strings = seam::LiveBstrs();
-    VARIANT v = kind.value;
+  ExpectOnlyANonNullStringUnpacks(L"UnpackTypeNames. Empty VARIANT:KelvaneImpl[144]; ", [&](VARIANT v) {
     TavRetrievalParams params = RetrieveAll();
     IEnumTypeNames* e = kUntouchedEnum;
     EXPECT_EQ(E_FAIL, kelvane_->UnpackTypeNames(v, &params, &e));
     EXPECT_EQ(nullptr, e);
     ExpectUnwritten(params);
-    EXPECT_EQ(L"UnpackTypeNames. Empty VARIANT:KelvaneImpl[144]; ", Trace());
-    EXPECT_EQ(0, std::memcmp(&v, &kind.value, sizeof v)) << "the VARIANT is not changed";
-    EXPECT_EQ(strings, seam::LiveBstrs()) << "nothing freed; the new trace took the old one's place";
-  }
-  variants.ExpectUntouched();
+  });
 }
 
 // Each allocation fails in turn: the enumerator object, its lock, the array

@@ -83,26 +83,6 @@ class ProbingTarget : public ITavErrorSource {
   BSTR (*makeText_)();
 };
 
-// A callback that notes whether the helper's lock was held when it ran.
-class ProbingCallback : public ITavCallback {
- public:
-  explicit ProbingCallback(TestHelper* helper) : helper_(helper) {}
-  STDMETHOD(QueryInterface)(REFIID, void** ppv) override {
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return 2; }
-  STDMETHOD_(ULONG, Release)() override { return 1; }
-  STDMETHOD(OnResult)(TavOutParams*) override {
-    calls.push_back(helper_->LockHeldHere() ? "OnResult locked" : "OnResult free");
-    return S_OK;
-  }
-  std::vector<std::string> calls;
-
- private:
-  TestHelper* helper_;
-};
-
 BSTR PlainText() { return SysAllocString(L"Busy. "); }
 // A controller text that carries a null of its own: the text ends there.
 BSTR TextWithANullInside() { return SysAllocStringLen(L"Busy. \0hidden", 13); }
@@ -179,11 +159,12 @@ TEST_F(ErrorTraceTest, OnlyGetErrorTextRunsUnderTheLock) {
             target.calls);
   EXPECT_EQ(L"Busy. KelvaneImpl[429]; ", Trace());
 
-  ProbingCallback callback(object_);
-  GUID iid = IID_ITavCallback;
-  TavInParams rip{&iid, &callback, Sync, 0, 0, 0, 0};
+  FakeCallback callback;
+  std::vector<std::string> heard;
+  callback.hook = [&] { heard.push_back(object_->LockHeldHere() ? "OnResult locked" : "OnResult free"); };
+  TavInParams rip = callback.Request();
   EXPECT_EQ(E_FAIL, object_->CompleteRequest(&rip, E_FAIL));
-  EXPECT_EQ((std::vector<std::string>{"OnResult free"}), callback.calls);
+  EXPECT_EQ((std::vector<std::string>{"OnResult free"}), heard);
 }
 
 TEST_F(ErrorTraceTest, AFailedQueryGivesNoErrorSourceWhateverItWrote) {

@@ -138,57 +138,53 @@ HRESULT ErrorText(BSTR* text) {
   return S_OK;
 }
 
-class Service : public LoadObject, public ITavCommandService, public ITavErrorSource {
+// The service and the domain object take commands and answer error texts
+// alike; only the interface they are reached through differs.
+template <class Target, const IID& kTargetId>
+class CommandTarget : public LoadObject, public Target, public ITavErrorSource {
  public:
   using LoadObject::LoadObject;
   LOAD_IUNKNOWN
-  IUnknown* Identity() override { return static_cast<ITavCommandService*>(this); }
+  IUnknown* Identity() override { return static_cast<Target*>(this); }
   STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
     void* found = nullptr;
-    if (InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, IID_ITavCommandService))
-      found = static_cast<ITavCommandService*>(this);
+    if (InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, kTargetId))
+      found = static_cast<Target*>(this);
     else if (InlineIsEqualGUID(iid, IID_ITavErrorSource))
       found = static_cast<ITavErrorSource*>(this);
     return Answer(found, ppv);
   }
+  STDMETHOD(SendCommand)(TavInParams* rip, TavOutParams* out, BSTR, BSTR url, BSTR attribute,
+                         BSTR) override {
+    return Send(rip, out, url, attribute);
+  }
+  STDMETHOD(GetErrorText)(BSTR* text) override { return ErrorText(text); }
+};
+
+class Service final : public CommandTarget<ITavCommandService, IID_ITavCommandService> {
+ public:
+  using CommandTarget::CommandTarget;
   STDMETHOD(Ping)() override { return S_OK; }
-  STDMETHOD(SendCommand)(TavInParams* rip, TavOutParams* out, BSTR, BSTR url, BSTR attribute,
-                         BSTR) override {
-    return Send(rip, out, url, attribute);
-  }
-  STDMETHOD(GetErrorText)(BSTR* text) override { return ErrorText(text); }
 };
 
-class Domain : public LoadObject, public ITavDomainObject, public ITavErrorSource {
+using Domain = CommandTarget<ITavDomainObject, IID_ITavDomainObject>;
+
+// An object reached through one interface only.
+template <class Interface, const IID& kInterfaceId>
+class SoleInterface : public LoadObject, public Interface {
  public:
   using LoadObject::LoadObject;
   LOAD_IUNKNOWN
-  IUnknown* Identity() override { return static_cast<ITavDomainObject*>(this); }
+  IUnknown* Identity() override { return static_cast<Interface*>(this); }
   STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    void* found = nullptr;
-    if (InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, IID_ITavDomainObject))
-      found = static_cast<ITavDomainObject*>(this);
-    else if (InlineIsEqualGUID(iid, IID_ITavErrorSource))
-      found = static_cast<ITavErrorSource*>(this);
-    return Answer(found, ppv);
+    const bool mine = InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, kInterfaceId);
+    return Answer(mine ? static_cast<Interface*>(this) : nullptr, ppv);
   }
-  STDMETHOD(SendCommand)(TavInParams* rip, TavOutParams* out, BSTR, BSTR url, BSTR attribute,
-                         BSTR) override {
-    return Send(rip, out, url, attribute);
-  }
-  STDMETHOD(GetErrorText)(BSTR* text) override { return ErrorText(text); }
 };
 
-class Controller : public LoadObject, public ITavControllerObject {
+class Controller final : public SoleInterface<ITavControllerObject, IID_ITavControllerObject> {
  public:
-  using LoadObject::LoadObject;
-  LOAD_IUNKNOWN
-  IUnknown* Identity() override { return this; }
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    const bool mine =
-        InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, IID_ITavControllerObject);
-    return Answer(mine ? static_cast<ITavControllerObject*>(this) : nullptr, ppv);
-  }
+  using SoleInterface::SoleInterface;
   STDMETHOD(InitController)(BSTR) override { return S_OK; }
   STDMETHOD(CreateServiceObject)(IUnknown** service) override {
     return owner_.Make(kService)->Identity()->QueryInterface(IID_IUnknown,
@@ -196,16 +192,9 @@ class Controller : public LoadObject, public ITavControllerObject {
   }
 };
 
-class Binder : public LoadObject, public ITavUrlBinder {
+class Binder final : public SoleInterface<ITavUrlBinder, IID_ITavUrlBinder> {
  public:
-  using LoadObject::LoadObject;
-  LOAD_IUNKNOWN
-  IUnknown* Identity() override { return this; }
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    const bool mine =
-        InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, IID_ITavUrlBinder);
-    return Answer(mine ? static_cast<ITavUrlBinder*>(this) : nullptr, ppv);
-  }
+  using SoleInterface::SoleInterface;
   STDMETHOD(BindUrl)(long, TavOutParams* out, BSTR, REFIID riid, void** ppv) override {
     out->status = S_OK;
     return owner_.Make(kDomain)->Identity()->QueryInterface(riid, ppv);

@@ -26,7 +26,7 @@
 #include "tests/reliability/Random.h"
 #include "tests/reliability/Reliability.h"
 #include "tests/reliability/TraceGrammar.h"
-#include "tests/support/StackCallback.h"
+#include "tests/support/FakeUnknown.h"
 
 namespace rel {
 namespace {
@@ -92,9 +92,10 @@ struct Expectation {
   Plan plan = Plan::kAnswer;
 };
 
-// A client's callback on one thread. A delivered answer is unpacked at once,
-// through the component, as a client would.
-class LoadCallback : public StackCallback {
+// A client's callback on one thread, which checks each call as it comes
+// instead of recording it. A delivered answer is unpacked at once, through
+// the component, as a client would.
+class LoadCallback : public FakeUnknown<ITavCallback, IID_ITavCallback> {
  public:
   LoadCallback(IKelvane* kelvane, Tally& tally, const TraceGrammar& grammar)
       : kelvane_(kelvane), tally_(tally), grammar_(grammar) {}

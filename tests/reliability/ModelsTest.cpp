@@ -2,7 +2,10 @@
 // agreement of product and model means agreement with the documented rules.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "tests/reliability/Models.h"
+#include "tests/support/SortExamples.h"
 
 namespace model {
 namespace {
@@ -21,31 +24,10 @@ Names Sorted(int mode, Names names) {
 }
 
 TEST(ModelsTest, SortExamples) {
-  struct Case {
-    int mode;
-    Names in, out;
-  } cases[] = {
-      {1, {L"x10", L"x9", L"x100", L"x1"}, {L"x1", L"x10", L"x100", L"x9"}},
-      {6, {L"x10", L"x9", L"x100", L"x1"}, {L"x1", L"x9", L"x10", L"x100"}},
-      {4, {L"x10", L"x9", L"x100", L"x1"}, {L"x9", L"x100", L"x10", L"x1"}},
-      {2, {L"b", L"a", L"A"}, {L"A", L"a", L"b"}},
-      {3, {L"b", L"a", L"A"}, {L"A", L"a", L"b"}},
-      {1, {L"beta", L"Alpha", L"alpha", L"Beta"}, {L"Alpha", L"Beta", L"alpha", L"beta"}},
-      {7, {L"beta", L"Alpha", L"alpha", L"Beta"}, {L"alpha", L"Alpha", L"beta", L"Beta"}},
-      {8, {L"beta", L"Alpha", L"alpha", L"Beta"}, {L"Alpha", L"alpha", L"Beta", L"beta"}},
-      {7, {L"_1", L"a1"}, {L"a1", L"_1"}},
-      {2, {L"_1", L"a1"}, {L"_1", L"a1"}},
-      {6, {L"a1x", L"a1y", L"a01"}, {L"a1x", L"a1y", L"a01"}},
-      {6, {L"9x", L"10x"}, {L"9x", L"10x"}},
-      {7, {L"9x", L"10x"}, {L"9x", L"10x"}},
-      {8, {L"9x", L"10x"}, {L"9x", L"10x"}},
-      {1, {L"9x", L"10x"}, {L"10x", L"9x"}},
-      {6, {L"10", L"9"}, {L"9", L"10"}},
-      {0, {L"a", L"b", L"c"}, {L"b", L"a", L"c"}},
-      {9, {L"a", L"b", L"c"}, {L"b", L"a", L"c"}},
-      {0, {L"1", L"2", L"3", L"4"}, {L"4", L"2", L"3", L"1"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.out, Sorted(c.mode, c.in)) << "mode " << c.mode;
+  for (size_t i = 0; i < std::size(kSortExamples); ++i) {
+    const SortExample& c = kSortExamples[i];
+    EXPECT_EQ(c.expected, Sorted(c.mode, c.input)) << "case " << i << ", mode " << c.mode;
+  }
 }
 
 TEST(ModelsTest, UrlExamples) {

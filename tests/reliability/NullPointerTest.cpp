@@ -51,7 +51,7 @@ class NullPointerTest : public ConnectedFixture {
       EXPECT_EQ(row.trace == kUnchanged ? Trace(L"earlier") : row.trace, ReadTrace(traced));
       EXPECT_EQ(calls + row.told, callback_.Calls());
       if (row.told && callback_.Calls() > calls) {
-        EXPECT_EQ(row.expected, callback_.Results().back().status);
+        EXPECT_EQ(row.expected, callback_.Last().status);
       }
       EXPECT_TRUE(TraceLockFree(traced));
     }

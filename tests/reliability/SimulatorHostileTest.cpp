@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,9 +22,9 @@
 #include "tests/reliability/Reliability.h"
 #include "tests/reliability/TraceGrammar.h"
 #include "tests/support/DebugOutputCapture.h"
+#include "tests/support/FakeCallback.h"
 #include "tests/support/Figures.h"
 #include "tests/support/ImportPatch.h"
-#include "tests/support/StackCallback.h"
 #include "tests/support/WinePath.h"
 
 namespace rel {
@@ -95,49 +94,6 @@ class LoadedSimulator {
   ComPtr<IClassFactory> factories_[2];
   DWORD cookies_[2] = {0, 0};
   bool ready_ = false;
-};
-
-// A client's callback that may be called on the simulator's worker thread:
-// it says so by aggregating the free-threaded marshaler, so that the
-// simulator calls it directly also when the client is an STA.
-class ThreadSafeCallback : public StackCallback {
- public:
-  ThreadSafeCallback() { CoCreateFreeThreadedMarshaler(this, marshaler_.Receive()); }
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    if (ppv && marshaler_ && InlineIsEqualGUID(iid, IID_IMarshal)) return marshaler_->QueryInterface(iid, ppv);
-    return StackCallback::QueryInterface(iid, ppv);
-  }
-
-  struct Delivery {
-    HRESULT status;
-    unsigned long userDef;
-    std::wstring text;  // a VT_BSTR's string
-    DWORD thread;
-  };
-  std::function<void()> hook;  // runs after recording, outside the lock
-
-  STDMETHOD(OnResult)(TavOutParams* r) override {
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      deliveries_.push_back({r->status, r->userDef,
-                             r->data.vt == VT_BSTR && r->data.bstrVal ? r->data.bstrVal : L"",
-                             GetCurrentThreadId()});
-    }
-    if (hook) hook();
-    return S_OK;
-  }
-  std::vector<Delivery> Deliveries() {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return deliveries_;
-  }
-  TavInParams Request(unsigned long userDef) {
-    return TavInParams{const_cast<GUID*>(&IID_ITavCallback), this, Async, 0, userDef, 0, 0};
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<Delivery> deliveries_;
-  ComPtr<IUnknown> marshaler_;
 };
 
 class SimulatorHostileTest : public testing::Test {
@@ -428,10 +384,10 @@ TEST_F(SimulatorHostileTest, FolderSettingsThatWouldWriteTheDataFolder) {
 class SimulatorShutdownTest : public SimulatorHostileTest {
  protected:
   // Sends `count` asynchronous requests of every kind.
-  void Queue(IKelvane* kelvane, ThreadSafeCallback& callback, int count) {
+  void Queue(IKelvane* kelvane, FakeCallback& callback, int count) {
     ScopedBstr file = MakeBstr(L"queued.cfg");
     for (int i = 0; i < count; ++i) {
-      TavInParams rip = callback.Request(static_cast<unsigned long>(i));
+      TavInParams rip = callback.Request(Async, static_cast<unsigned long>(i));
       TavRetrievalParams ret = {};
       ret.noOfElts = -2;
       ComPtr<IEnumTypeNames> e;
@@ -450,8 +406,8 @@ class SimulatorShutdownTest : public SimulatorHostileTest {
   }
   // Every request delivered once, with its own outcome; the packed answers
   // unpack on a component of their own.
-  void ExpectDelivered(ThreadSafeCallback& callback, int count) {
-    std::vector<ThreadSafeCallback::Delivery> d = callback.Deliveries();
+  void ExpectDelivered(FakeCallback& callback, int count) {
+    const std::vector<CallbackResult> d = callback.Results();
     ASSERT_EQ(static_cast<size_t>(count), d.size());
     std::vector<int> seen(static_cast<size_t>(count), 0);
     ComPtr<IKelvane> unpacker = Connected(L"Axes");
@@ -478,23 +434,25 @@ class SimulatorShutdownTest : public SimulatorHostileTest {
 
 TEST_F(SimulatorShutdownTest, ReleasingTheComponentWithRequestsQueued) {
   WriteDomain(L"Axes", "A\nB\n");
-  ThreadSafeCallback callback;
+  // Agile, so that the simulator calls it on its worker also from this STA.
+  FakeCallback callback(FakeMarshaling::kAgile);
   const int kQueued = 400;
   {
     ComPtr<IKelvane> kelvane = Connected(L"Axes");
     Queue(kelvane.Get(), callback, kQueued);
   }  // the component's last reference: it releases the simulator's objects
   // Every accepted request was delivered before that release returned.
-  EXPECT_EQ(static_cast<size_t>(kQueued), callback.Deliveries().size());
+  EXPECT_EQ(kQueued, callback.Calls());
   EXPECT_EQ(1, callback.Refs()) << "the simulator gave back every reference it took";
   ExpectDelivered(callback, kQueued);
-  EXPECT_EQ(static_cast<size_t>(kQueued), callback.Deliveries().size()) << "none came later";
+  EXPECT_EQ(kQueued, callback.Calls()) << "none came later";
   figures::Add("asynchronous requests queued at shutdown", "released by the client", kQueued);
 }
 
 TEST_F(SimulatorShutdownTest, ReleasingTheComponentFromInsideACallback) {
   WriteDomain(L"Axes", "A\nB\n");
-  ThreadSafeCallback callback;
+  // Agile, so that the simulator calls it on its worker also from this STA.
+  FakeCallback callback(FakeMarshaling::kAgile);
   const int kQueued = 200;
   HANDLE allDelivered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE allQueued = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -508,7 +466,7 @@ TEST_F(SimulatorShutdownTest, ReleasingTheComponentFromInsideACallback) {
       WaitForSingleObject(allQueued, INFINITE);
       last->Release();
     }
-    if (callback.Deliveries().size() == static_cast<size_t>(kQueued)) SetEvent(allDelivered);
+    if (callback.Calls() == kQueued) SetEvent(allDelivered);
   };
   Queue(kelvane.Get(), callback, kQueued);
   last = kelvane.Detach();

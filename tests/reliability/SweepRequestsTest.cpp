@@ -22,7 +22,7 @@ class RequestSweep : public ConnectedFixture {
     const int told = callback_.Calls() - callsBefore;
     EXPECT_LE(told, mayBeTold ? 1 : 0);
     if (told != 1) return;
-    const CallbackResult& r = callback_.Results().back();
+    const CallbackResult r = callback_.Last();
     EXPECT_EQ(hr, r.status);
     EXPECT_EQ(77u, r.userDef);
     EXPECT_EQ(0u, r.reserved);
@@ -233,7 +233,7 @@ TEST_F(RequestSweep, SubscribeAndUnsubscribeWithACallback) {
     EXPECT_EQ(Trace(L"an earlier failure"), ReadTrace(kelvane_.Get()));
     ASSERT_EQ(calls + 2, callback_.Calls()) << "each is told once, also without memory";
     for (int i = 1; i <= 2; ++i) {
-      const CallbackResult& r = callback_.Results()[callback_.Calls() - i];
+      const CallbackResult r = callback_.Results()[callback_.Calls() - i];
       EXPECT_EQ(E_NOTIMPL, r.status);
       EXPECT_EQ(77u, r.userDef);
       EXPECT_EQ(VT_BSTR, r.vt);

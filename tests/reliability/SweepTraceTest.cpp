@@ -41,7 +41,7 @@ class TraceSweep : public ConnectedFixture {
       // then stood (null if that copy could not be made).
       ASSERT_EQ(calls + (completed ? 1 : 0), callback_.Calls());
       if (completed) {
-        const CallbackResult& r = callback_.Results().back();
+        const CallbackResult r = callback_.Last();
         EXPECT_EQ(hr, r.status);
         EXPECT_EQ(77u, r.userDef);
         EXPECT_TRUE(r.text == L"<null>" || Trace(r.text) == trace);

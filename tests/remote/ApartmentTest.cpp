@@ -10,10 +10,7 @@ TEST(ApartmentTest, AnObjectOfAnStaWorksInTheMta) {
   ComApartment sta(COINIT_APARTMENTTHREADED);
   ComPtr<IKelvane> kelvane = CreateKelvane();
   ASSERT_TRUE(kelvane);
-  HandedOver<IKelvane> handed(kelvane.Get(), IID_IKelvane);
-  RunInApartment(COINIT_MULTITHREADED, [&] {
-    ComPtr<IKelvane> remote = handed.Take();
-    ASSERT_TRUE(remote);
+  RunHandedOver(kelvane.Get(), COINIT_MULTITHREADED, [&](IKelvane* remote) {
     ScopedBstr url;
     url.Assign(L"/demo/CONFIG/Axes");
     EXPECT_EQ(S_OK, remote->Init(url.Get()));

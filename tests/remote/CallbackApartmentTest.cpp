@@ -2,7 +2,7 @@
 // callback on the thread that made it, while that thread pumps messages,
 // whichever apartment the object was made in; an agile callback is called
 // directly by the simulator's worker.
-#include "tests/remote/RecordingCallback.h"
+#include "tests/support/FakeCallback.h"
 #include "tests/remote/RemoteSupport.h"
 
 #include "com/ScopedBstr.h"
@@ -19,18 +19,18 @@ void Init(IKelvane* kelvane) {
 // made there; the answer must arrive on this thread. The thread then serves
 // the worker's release of the callback before it leaves its apartment.
 void CountAsyncFromThisSta(IKelvane* kelvane) {
-  ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
-  TavInParams rip = AsyncTo(callback.Get(), 77);
+  ComPtr<FakeCallback> callback = FakeCallback::Make();
+  TavInParams rip = callback->Request(Async, 77);
   long count = -5;
   ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
   EXPECT_EQ(-5, count) << "an accepted asynchronous request leaves the count unwritten";
-  ASSERT_TRUE(callback->WaitPumping(kWaitMs)) << "the answer was lost";
-  EXPECT_EQ(GetCurrentThreadId(), callback->thread());
-  EXPECT_EQ(S_OK, callback->status());
-  EXPECT_EQ(L"35", callback->data());
-  EXPECT_EQ(77u, callback->userDef());
-  EXPECT_EQ(1, callback->calls());
-  EXPECT_TRUE(callback->WaitSoleReferencePumping(kWaitMs)) << "the worker kept the callback";
+  ASSERT_TRUE(callback->WaitForCalls(1, kWaitMs)) << "the answer was lost";
+  EXPECT_EQ(GetCurrentThreadId(), callback->Last().thread);
+  EXPECT_EQ(S_OK, callback->Last().status);
+  EXPECT_EQ(L"35", callback->Last().text);
+  EXPECT_EQ(77u, callback->Last().userDef);
+  EXPECT_EQ(1, callback->Calls());
+  EXPECT_TRUE(callback->WaitForSoleReference(kWaitMs)) << "the worker kept the callback";
 }
 
 TEST(CallbackApartmentTest, AnStaObjectAnswersOnTheStaThread) {
@@ -46,12 +46,8 @@ TEST(CallbackApartmentTest, AnMtaObjectAnswersAnStaClientOnItsThread) {
   ComPtr<IKelvane> kelvane = CreateKelvane();
   ASSERT_TRUE(kelvane);
   Init(kelvane.Get());
-  HandedOver<IKelvane> handed(kelvane.Get(), IID_IKelvane);
-  RunInApartment(COINIT_APARTMENTTHREADED, [&] {
-    ComPtr<IKelvane> remote = handed.Take();
-    ASSERT_TRUE(remote);
-    CountAsyncFromThisSta(remote.Get());
-  });
+  RunHandedOver(kelvane.Get(), COINIT_APARTMENTTHREADED,
+                [](IKelvane* remote) { CountAsyncFromThisSta(remote); });
 }
 
 TEST(CallbackApartmentTest, AnAgileCallbackIsCalledByTheWorkerDirectly) {
@@ -59,14 +55,14 @@ TEST(CallbackApartmentTest, AnAgileCallbackIsCalledByTheWorkerDirectly) {
   ComPtr<IKelvane> kelvane = CreateKelvane();
   ASSERT_TRUE(kelvane);
   Init(kelvane.Get());
-  ComPtr<RecordingCallback> callback = RecordingCallback::Make(true);
-  TavInParams rip = AsyncTo(callback.Get(), 5);
+  ComPtr<FakeCallback> callback = FakeCallback::Make(FakeMarshaling::kAgile);
+  TavInParams rip = callback->Request(Async, 5);
   long count = -5;
   ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
   // No pumping: an agile callback needs none.
-  ASSERT_TRUE(callback->WaitBlocked(kWaitMs));
-  EXPECT_NE(GetCurrentThreadId(), callback->thread());
-  EXPECT_EQ(L"35", callback->data());
+  ASSERT_TRUE(callback->WaitForCalls(1, kWaitMs, FakeWait::kBlocked));
+  EXPECT_NE(GetCurrentThreadId(), callback->Last().thread);
+  EXPECT_EQ(L"35", callback->Last().text);
 }
 
 // Releasing the last reference waits for the simulator's worker to deliver
@@ -87,18 +83,18 @@ TEST(CallbackApartmentTest, ReleasingFromAnStaWithAnAnswerOutstandingDeliversIt)
       {
         ComApartment sta(COINIT_APARTMENTTHREADED);
         *w->staThread = GetCurrentThreadId();
-        ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
+        ComPtr<FakeCallback> callback = FakeCallback::Make();
         {
           ComPtr<IKelvane> kelvane = CreateKelvane();
           Init(kelvane.Get());
-          TavInParams rip = AsyncTo(callback.Get(), 1);
+          TavInParams rip = callback->Request(Async, 1);
           IEnumTypeNames* names = nullptr;
           TavRetrievalParams retrieval = {};
           retrieval.noOfElts = -2;
           EXPECT_EQ(S_OK, kelvane->GetAllTypeNames(&rip, &retrieval, &names));
         }  // the last reference: the answer is delivered before this returns
-        *w->answeredOn = callback->thread();
-        *w->calls = callback->calls();
+        *w->answeredOn = callback->Last().thread;
+        *w->calls = callback->Calls();
       }
       SetEvent(w->finished);
       return 0;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "com/ScopedBstr.h"
-#include "tests/remote/RecordingCallback.h"
+#include "tests/support/FakeCallback.h"
 #include "tests/remote/RemoteSupport.h"
 #include "tests/remote/SurrogateProcess.h"
 
@@ -48,9 +48,9 @@ TEST(ClientDeath, DISABLED_Dies) {
   ComApartment mta(COINIT_MULTITHREADED);
   ComPtr<IKelvane> kelvane = RemoteAxes();
   ASSERT_TRUE(kelvane);
-  ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
+  ComPtr<FakeCallback> callback = FakeCallback::Make();
   for (unsigned long i = 0; i < 20; ++i) {
-    TavInParams rip = AsyncTo(callback.Get(), i);
+    TavInParams rip = callback->Request(Async, i);
     TavRetrievalParams retrieval = {};
     retrieval.noOfElts = -2;
     IEnumTypeNames* none = nullptr;
@@ -73,11 +73,11 @@ TEST(ClientDeath, DISABLED_Survives) {
   long count = -1;
   EXPECT_EQ(S_OK, kelvane->GetNoOfTypes(nullptr, &count));
   EXPECT_EQ(35, count);
-  ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
-  TavInParams rip = AsyncTo(callback.Get(), 8);
+  ComPtr<FakeCallback> callback = FakeCallback::Make();
+  TavInParams rip = callback->Request(Async, 8);
   EXPECT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
-  ASSERT_TRUE(callback->WaitBlocked(kWaitMs)) << "the worker stopped serving";
-  EXPECT_EQ(L"35", callback->data());
+  ASSERT_TRUE(callback->WaitForCalls(1, kWaitMs, FakeWait::kBlocked)) << "the worker stopped serving";
+  EXPECT_EQ(L"35", callback->Last().text);
   if (::testing::Test::HasFailure()) TerminateProcess(GetCurrentProcess(), 1);
 }
 

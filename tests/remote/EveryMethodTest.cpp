@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "com/ScopedBstr.h"
-#include "tests/remote/RecordingCallback.h"
+#include "tests/support/FakeCallback.h"
 #include "tests/remote/RemoteSupport.h"
 
 namespace {
@@ -83,9 +83,11 @@ void LogDrain(IEnumTypeNames* names, ULONG batch, Log& log) {
   }
 }
 
-void LogCallback(const RecordingCallback& callback, Log& log) {
-  log.Value("calls", callback.calls());
-  if (callback.calls()) log("status", callback.status()).Text("data", callback.data().c_str()).Value("userDef", callback.userDef());
+void LogCallback(const FakeCallback& callback, Log& log) {
+  log.Value("calls", callback.Calls());
+  if (!callback.Calls()) return;
+  const CallbackResult last = callback.Last();
+  log("status", last.status).Text("data", last.text.c_str()).Value("userDef", last.userDef);
 }
 
 VARIANT Bstr(const ScopedBstr& text) {
@@ -125,8 +127,8 @@ const std::vector<Case>& Cases() {
        }},
       {"GetNoOfTypes: a callback told of failures, a foreign riid",
        [](IKelvane* k, Log& log) {
-         ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
-         TavInParams rip = AsyncTo(callback.Get(), 42);
+         ComPtr<FakeCallback> callback = FakeCallback::Make();
+         TavInParams rip = callback->Request(Async, 42);
          rip.callType = Sync;
          long count = -5;
          log("uninitialised", k->GetNoOfTypes(&rip, &count)).Value("count", count);
@@ -139,11 +141,11 @@ const std::vector<Case>& Cases() {
       {"GetNoOfTypes: asynchronous",
        [](IKelvane* k, Log& log) {
          Init(k, L"/demo/CONFIG/Programs");
-         ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
-         TavInParams rip = AsyncTo(callback.Get(), 7);
+         ComPtr<FakeCallback> callback = FakeCallback::Make();
+         TavInParams rip = callback->Request(Async, 7);
          long count = -5;
          log("async", k->GetNoOfTypes(&rip, &count)).Value("count", count);
-         log.Value("answered", callback->WaitPumping(kWaitMs));
+         log.Value("answered", callback->WaitForCalls(1, kWaitMs));
          LogCallback(*callback.Get(), log);
        }},
       {"GetAllTypeNames and the enumerator",
@@ -196,14 +198,14 @@ const std::vector<Case>& Cases() {
              .Value("names", names.Get() != nullptr);
          LogRetrieval(retrieval, log);
          LogTrace(k, log);
-         ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
-         TavInParams rip = AsyncTo(callback.Get(), 3);
+         ComPtr<FakeCallback> callback = FakeCallback::Make();
+         TavInParams rip = callback->Request(Async, 3);
          retrieval = Retrieval(-2);
          log("async", k->GetAllTypeNames(&rip, &retrieval, names.Receive()))
              .Value("names", names.Get() != nullptr);
          LogRetrieval(retrieval, log);
-         log.Value("answered", callback->WaitPumping(kWaitMs));
-         log("status", callback->status()).Value("userDef", callback->userDef());
+         log.Value("answered", callback->WaitForCalls(1, kWaitMs));
+         log("status", callback->Last().status).Value("userDef", callback->Last().userDef);
        }},
       {"UnpackTypeNames and UnpackNoOfTypes",
        [](IKelvane* k, Log& log) {
@@ -259,8 +261,8 @@ const std::vector<Case>& Cases() {
          log("Subscribe, no prin", subscribe->Subscribe(nullptr, &events, &cookie))
              .Value("cookie", cookie);
          log("Subscribe, no pRep", subscribe->Subscribe(nullptr, nullptr, &cookie));
-         ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
-         TavInParams prin = AsyncTo(callback.Get(), 11);
+         ComPtr<FakeCallback> callback = FakeCallback::Make();
+         TavInParams prin = callback->Request(Async, 11);
          log("Unsubscribe with a callback", subscribe->Unsubscribe(&prin, 5));
          LogCallback(*callback.Get(), log);
          prin.riid = const_cast<GUID*>(&IID_IUnknown);  // one the callback answers
@@ -308,12 +310,9 @@ TEST_P(EveryMethodTest, AnswersFromTheMtaAsInProcess) {
   {
     ComPtr<IKelvane> kelvane = CreateKelvane();
     ASSERT_TRUE(kelvane);
-    HandedOver<IKelvane> handed(kelvane.Get(), IID_IKelvane);
-    RunInApartment(COINIT_MULTITHREADED, [&] {
-      ComPtr<IKelvane> remote = handed.Take();
-      ASSERT_TRUE(remote);
+    RunHandedOver(kelvane.Get(), COINIT_MULTITHREADED, [&](IKelvane* remote) {
       Log log;
-      c.run(remote.Get(), log);
+      c.run(remote, log);
       across = log.str();
     });
   }
@@ -330,26 +329,23 @@ TEST(BoundaryDifferenceTest, NullOutPointersAndUnanswerableCallbacksFailOnTheCal
   ComPtr<IKelvane> kelvane = CreateKelvane();
   ASSERT_TRUE(kelvane);
   Init(kelvane.Get(), L"/demo/CONFIG/Axes");
-  HandedOver<IKelvane> handed(kelvane.Get(), IID_IKelvane);
-  RunInApartment(COINIT_MULTITHREADED, [&] {
-    ComPtr<IKelvane> remote = handed.Take();
-    ASSERT_TRUE(remote);
+  RunHandedOver(kelvane.Get(), COINIT_MULTITHREADED, [&](IKelvane* remote) {
     const HRESULT nullRef = HRESULT_FROM_WIN32(RPC_X_NULL_REF_POINTER);
     TavRetrievalParams retrieval = Retrieval(-2);
     EXPECT_EQ(nullRef, remote->GetAllTypeNames(nullptr, &retrieval, nullptr));
     ComPtr<ITavHelperBase> helper;
-    remote.As(IID_ITavHelperBase, &helper);
+    ASSERT_EQ(S_OK, remote->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid()));
     EXPECT_EQ(nullRef, helper->GetLastErrorInfo(nullptr));
     ComPtr<IEnumTypeNames> names;
     retrieval = Retrieval(-2);  // the refused call above cleared it
     ASSERT_EQ(S_OK, remote->GetAllTypeNames(nullptr, &retrieval, names.Receive()));
     EXPECT_EQ(nullRef, names->Clone(nullptr));
-    ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
-    TavInParams rip = AsyncTo(callback.Get(), 0);
+    ComPtr<FakeCallback> callback = FakeCallback::Make();
+    TavInParams rip = callback->Request(Async, 0);
     rip.riid = const_cast<GUID*>(&IID_IKelvane);
     long count = -5;
     EXPECT_EQ(E_NOINTERFACE, remote->GetNoOfTypes(&rip, &count));
-    EXPECT_EQ(0, callback->calls());
+    EXPECT_EQ(0, callback->Calls());
     ScopedBstr trace;
     helper->GetLastErrorInfo(trace.Receive());
     EXPECT_FALSE(trace) << "nothing reached the object, so nothing was recorded";

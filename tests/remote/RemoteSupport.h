@@ -13,6 +13,7 @@
 #include "com/ComPtr.h"
 #include "com/ScopedHandle.h"
 #include "kelvane.h"
+#include "tests/support/ApartmentThread.h"
 
 // A wait that gives up; nothing in these tests may hang.
 constexpr DWORD kWaitMs = 15000;
@@ -51,26 +52,14 @@ class HandedOver {
   ComPtr<IStream> m_stream;
 };
 
-// Runs `work` on a new thread in an apartment of the given kind and waits
-// for it, pumping this thread's messages (an STA caller must keep serving
-// calls into its own apartment meanwhile).
-struct ApartmentWork {
-  DWORD model;
-  std::function<void()> work;
-  static DWORD WINAPI Main(void* p) {
-    ApartmentWork* self = static_cast<ApartmentWork*>(p);
-    ComApartment apartment(self->model);
-    EXPECT_EQ(S_OK, apartment.Result());
-    self->work();
-    return 0;
-  }
-};
-
-inline void RunInApartment(DWORD model, std::function<void()> work) {
-  ApartmentWork start{model, std::move(work)};
-  ScopedHandle thread(CreateThread(nullptr, 0, &ApartmentWork::Main, &start, 0, nullptr));
-  ASSERT_TRUE(thread);
-  DWORD index = 0;
-  HANDLE handles[] = {thread.Get()};
-  EXPECT_EQ(S_OK, CoWaitForMultipleHandles(0, kWaitMs, 1, handles, &index)) << "the thread hangs";
+// Runs `work` with `kelvane` as a thread in an apartment of the given kind
+// sees it: handed over through a stream, so a proxy where the apartments
+// differ.
+inline void RunHandedOver(IKelvane* kelvane, DWORD model, std::function<void(IKelvane*)> work) {
+  HandedOver<IKelvane> handed(kelvane, IID_IKelvane);
+  RunInApartment(model, [&] {
+    ComPtr<IKelvane> remote = handed.Take();
+    ASSERT_TRUE(remote);
+    work(remote.Get());
+  });
 }

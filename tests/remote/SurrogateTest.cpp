@@ -2,7 +2,7 @@
 // async, works end to end; one surrogate serves all clients and ends after
 // the last object; a surrogate killed during a call fails that call with an
 // RPC error within a bounded time instead of hanging.
-#include "tests/remote/RecordingCallback.h"
+#include "tests/support/FakeCallback.h"
 #include "tests/remote/RemoteSupport.h"
 #include "tests/remote/SurrogateProcess.h"
 
@@ -54,22 +54,22 @@ TEST_F(SurrogateTest, SyncAndAsyncRequestsWorkFromAnotherProcess) {
   for (ULONG i = 0; i < fetched; ++i) joined += std::wstring(ScopedBstr(got[i]).Get()) + L" ";
   EXPECT_EQ(L"1 2 10 20 100 ", joined);
 
-  ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
-  TavInParams rip = AsyncTo(callback.Get(), 9);
+  ComPtr<FakeCallback> callback = FakeCallback::Make();
+  TavInParams rip = callback->Request(Async, 9);
   ComPtr<IEnumTypeNames> none;
   TavRetrievalParams asyncRetrieval = {};
   asyncRetrieval.noOfElts = -2;
   ASSERT_EQ(S_OK, kelvane->GetAllTypeNames(&rip, &asyncRetrieval, none.Receive()));
   EXPECT_FALSE(none);
   EXPECT_EQ(-2, asyncRetrieval.noOfElts);
-  ASSERT_TRUE(callback->WaitBlocked(kWaitMs));
-  EXPECT_EQ(S_OK, callback->status());
-  EXPECT_EQ(9u, callback->userDef());
+  ASSERT_TRUE(callback->WaitForCalls(1, kWaitMs, FakeWait::kBlocked));
+  EXPECT_EQ(S_OK, callback->Last().status);
+  EXPECT_EQ(9u, callback->Last().userDef);
   ComPtr<IEnumTypeNames> unpacked;
   VARIANT data;
   VariantInit(&data);
   ScopedBstr text;
-  text.Assign(callback->data().c_str());
+  text.Assign(callback->Last().text.c_str());
   data.vt = VT_BSTR;
   data.bstrVal = text.Get();
   EXPECT_EQ(S_OK, kelvane->UnpackTypeNames(data, &asyncRetrieval, unpacked.Receive()));
@@ -83,15 +83,15 @@ TEST_F(SurrogateTest, AnStaClientsCallbackIsAnsweredOnItsThread) {
   RunInApartment(COINIT_APARTMENTTHREADED, [] {
     ComPtr<IKelvane> kelvane = Remote(L"/demo/CONFIG/Axes");
     ASSERT_TRUE(kelvane);
-    ComPtr<RecordingCallback> callback = RecordingCallback::Make(false);
-    TavInParams rip = AsyncTo(callback.Get(), 21);
+    ComPtr<FakeCallback> callback = FakeCallback::Make();
+    TavInParams rip = callback->Request(Async, 21);
     long count = -5;
     ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
     EXPECT_EQ(-5, count);
-    ASSERT_TRUE(callback->WaitPumping(kWaitMs));
-    EXPECT_EQ(GetCurrentThreadId(), callback->thread());
-    EXPECT_EQ(L"35", callback->data());
-    EXPECT_EQ(21u, callback->userDef());
+    ASSERT_TRUE(callback->WaitForCalls(1, kWaitMs));
+    EXPECT_EQ(GetCurrentThreadId(), callback->Last().thread);
+    EXPECT_EQ(L"35", callback->Last().text);
+    EXPECT_EQ(21u, callback->Last().userDef);
   });
 }
 
@@ -132,27 +132,14 @@ TEST_F(SurrogateTest, ASurrogateKilledDuringACallFailsThatCall) {
   std::vector<DWORD> surrogates = SurrogateProcesses();
   ASSERT_EQ(1u, surrogates.size());
 
-  struct Killer : public ITavCallback {
-    DWORD victim;
-    explicit Killer(DWORD id) : victim(id) {}
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-      *ppv = nullptr;
-      if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_ITavCallback))
-        return E_NOINTERFACE;
-      *ppv = this;
-      return S_OK;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return 2; }
-    STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(OnResult)(TavOutParams*) override {
-      KillProcess(victim);
-      return S_OK;
-    }
-  } killer(surrogates[0]);
+  // On the heap: the stub that held it may let go after this test.
+  ComPtr<FakeCallback> killer = FakeCallback::Make();
+  const DWORD victim = surrogates[0];
+  killer->hook = [victim] { KillProcess(victim); };
 
   // Not initialised: GetNoOfTypes tells the callback of E_ABORT before it
   // returns, so the surrogate dies with the call pending.
-  TavInParams rip = AsyncTo(&killer, 0);
+  TavInParams rip = killer->Request(Async, 0);
   long count = -1;
   const ULONGLONG started = GetTickCount64();
   const HRESULT hr = kelvane->GetNoOfTypes(&rip, &count);

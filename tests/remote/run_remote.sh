@@ -16,17 +16,18 @@ unset TAVSIM_DATA TAVSIM_STORAGE
 fail() { echo "FAIL: $*" >&2; exit 1; }
 regsvr() { timeout 60 wine regsvr32 /s "$@"; }
 proxy_clsid='{D07DB835-5F6A-4D93-855A-3FD88E01C01F}'
-# IEnumTypeNames, IKelvane, ITavHelperBase, ITavSubscribe, then the
-# controller-access interfaces and the client's callback.
-interfaces='8ECC1AA6-5EB4-4A62-A674-E6B65AEC2D53 261462E6-B2B0-490E-8C23-7A50EF21160D
-2DE809DA-BC3F-42FF-A4C3-80EB345D3039 5B02554F-F1AE-4034-9603-AEEA6813903B
-9455F65E-0096-4772-97C6-4292AD477DCA D881AC5F-FA21-4F6E-B7AB-1460367E43BD
-C8017EE7-3618-4662-91C5-7B52C290A567 9D630729-ABD5-4041-8709-6011E0A439B9
-8A21B78D-CDBE-47AD-8A6F-7E310A67B506 BC505EA4-CBDF-47E6-96DA-F281B354BF61'
+ids_of() {  # NAME...: their identifiers from the interface definition, one a line
+  local name
+  for name in "$@"; do idl_uuid "$name" || fail "the interface definition has no $name"; done
+}
+# The library's four interfaces, then the controller-access interfaces and
+# the client's callback.
+interfaces=$(ids_of IEnumTypeNames IKelvane ITavHelperBase ITavSubscribe ITavControllerObject \
+                    ITavCommandService ITavUrlBinder ITavDomainObject ITavErrorSource ITavCallback)
 # The two that stay in process.
-local_only='97A222DE-9E6C-44F1-9079-200093C6A2C7 1419FFD5-C607-410A-A1C4-17B71C78B71A'
+local_only=$(ids_of ITavBase ITavEnumInternal)
 proxy_of() {  # the ProxyStubClsid32 of an IID, or nothing
-  timeout 30 wine reg query "HKCR\\Interface\\{$1}\\ProxyStubClsid32" 2>/dev/null |
+  timeout 30 wine reg query "HKCR\\Interface\\$1\\ProxyStubClsid32" 2>/dev/null |
     tr -d '\r' | sed -nE 's/^ *\(Default\) +REG_SZ +//p'
 }
 
@@ -34,21 +35,21 @@ proxy_of() {  # the ProxyStubClsid32 of an IID, or nothing
 regsvr /u "$(winepath -w "$proxy")" || true
 regsvr "$(winepath -w "$kelvane")" "$(winepath -w "$tavsim")"
 for iid in $interfaces; do
-  [ -z "$(proxy_of "$iid")" ] || fail "kelvane.dll or tavsim.dll wrote Interface\\{$iid}"
+  [ -z "$(proxy_of "$iid")" ] || fail "kelvane.dll or tavsim.dll wrote Interface\\$iid"
 done
 regsvr "$(winepath -w "$proxy")"
 for iid in $interfaces; do
-  [ "$(proxy_of "$iid")" = "$proxy_clsid" ] || fail "no ProxyStubClsid32 for {$iid}"
+  [ "$(proxy_of "$iid")" = "$proxy_clsid" ] || fail "no ProxyStubClsid32 for $iid"
 done
 for iid in $local_only; do
-  [ -z "$(proxy_of "$iid")" ] || fail "a local interface has a proxy: {$iid}"
+  [ -z "$(proxy_of "$iid")" ] || fail "a local interface has a proxy: $iid"
 done
 echo "registered: ProxyStubClsid32 $proxy_clsid for all ten remotable interfaces"
 
 regsvr /u "$(winepath -w "$proxy")"
 for iid in $interfaces; do
-  if timeout 30 wine reg query "HKCR\\Interface\\{$iid}" >/dev/null 2>&1; then
-    fail "Interface\\{$iid} left after unregistration"
+  if timeout 30 wine reg query "HKCR\\Interface\\$iid" >/dev/null 2>&1; then
+    fail "Interface\\$iid left after unregistration"
   fi
 done
 if timeout 30 wine reg query "HKCR\\CLSID\\$proxy_clsid" >/dev/null 2>&1; then

@@ -8,31 +8,12 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <functional>
-
-#include "com/ComApartment.h"
-#include "com/ScopedHandle.h"
 #include "simulator/WorkQueue.h"
-#include "tests/simulator/RecordingCallback.h"
 #include "tests/simulator/SimFixture.h"
+#include "tests/support/ApartmentThread.h"
+#include "tests/support/FakeCallback.h"
 
 namespace {
-
-// A RecordingCallback that aggregates the free-threaded marshaler: agile.
-class AgileCallback : public RecordingCallback {
- public:
-  AgileCallback() { CoCreateFreeThreadedMarshaler(this, &marshaler_); }
-  ~AgileCallback() {
-    if (marshaler_) marshaler_->Release();
-  }
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    if (ppv && marshaler_ && InlineIsEqualGUID(iid, IID_IMarshal)) return marshaler_->QueryInterface(iid, ppv);
-    return RecordingCallback::QueryInterface(iid, ppv);
-  }
-
- private:
-  IUnknown* marshaler_ = nullptr;
-};
 
 class AsyncApartments : public SimTest {
  protected:
@@ -40,27 +21,11 @@ class AsyncApartments : public SimTest {
     SimTest::SetUp();
     WriteData(L"plant\\Axes", "A\nB\n");
   }
-  // Runs `work` on a new thread in the given apartment, and waits.
-  static void InApartment(DWORD model, std::function<void()> work) {
-    struct Start {
-      DWORD model;
-      std::function<void()> work;
-      static DWORD WINAPI Main(void* p) {
-        Start* s = static_cast<Start*>(p);
-        ComApartment apartment(s->model);
-        EXPECT_EQ(S_OK, apartment.Result());
-        s->work();
-        return 0;
-      }
-    } start{model, std::move(work)};
-    ScopedHandle thread(CreateThread(nullptr, 0, &Start::Main, &start, 0, nullptr));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.Get(), 15000));
-  }
-  void PostFrom(DWORD model, RecordingCallback* callback, HRESULT expected, DWORD* caller) {
-    InApartment(model, [&] {
+  void PostFrom(DWORD model, FakeCallback* callback, HRESULT expected, DWORD* caller) {
+    RunInApartment(model, [&] {
       *caller = GetCurrentThreadId();
       ComPtr<ITavCommandService> service = Service(L"plant");
-      TavInParams rip = callback->Request(5);
+      TavInParams rip = callback->Request(Async, 5);
       SendResult sent = Send(service.Get(), L"Get", L"/plant/CONFIG/Axes", L"NumChilds", L"", &rip);
       EXPECT_EQ(expected, sent.hr) << Hex(sent.hr);
       if (FAILED(expected)) {
@@ -72,29 +37,29 @@ class AsyncApartments : public SimTest {
 };
 
 TEST_F(AsyncApartments, AnMtaCallersCallbackIsCalledDirectlyByTheWorker) {
-  RecordingCallback callback;
+  FakeCallback callback;
   DWORD caller = 0;
   PostFrom(COINIT_MULTITHREADED, &callback, S_OK, &caller);
-  ASSERT_EQ(1u, callback.Deliveries().size());
-  EXPECT_NE(caller, callback.Deliveries()[0].thread);
-  EXPECT_EQ(L"2", callback.Deliveries()[0].text);
+  ASSERT_EQ(1, callback.Calls());
+  EXPECT_NE(caller, callback.Results()[0].thread);
+  EXPECT_EQ(L"2", callback.Results()[0].text);
 }
 
 TEST_F(AsyncApartments, AnStaCallersAgileCallbackIsCalledDirectlyByTheWorker) {
-  AgileCallback callback;
+  FakeCallback callback(FakeMarshaling::kAgile);
   DWORD caller = 0;
   PostFrom(COINIT_APARTMENTTHREADED, &callback, S_OK, &caller);
-  ASSERT_EQ(1u, callback.Deliveries().size());
-  EXPECT_NE(caller, callback.Deliveries()[0].thread);
-  EXPECT_EQ(L"2", callback.Deliveries()[0].text);
+  ASSERT_EQ(1, callback.Calls());
+  EXPECT_NE(caller, callback.Results()[0].thread);
+  EXPECT_EQ(L"2", callback.Results()[0].text);
   EXPECT_EQ(1, callback.Refs()) << "the global interface table gave its reference back";
 }
 
 TEST_F(AsyncApartments, AnStaCallersBoundCallbackWithoutAProxyIsRefused) {
-  RecordingCallback callback;
+  FakeCallback callback;
   DWORD caller = 0;
   PostFrom(COINIT_APARTMENTTHREADED, &callback, E_NOINTERFACE, &caller);
-  EXPECT_TRUE(callback.Deliveries().empty());
+  EXPECT_TRUE(callback.Results().empty());
   EXPECT_EQ(1, callback.Refs());
 }
 

@@ -8,8 +8,8 @@
 
 #include "com/ScopedBstr.h"
 #include "simulator/WorkQueue.h"
-#include "tests/simulator/RecordingCallback.h"
 #include "tests/simulator/SimFixture.h"
+#include "tests/support/FakeCallback.h"
 
 namespace {
 
@@ -29,12 +29,12 @@ class AsyncRequests : public SimTest {
 };
 
 TEST_F(AsyncRequests, EveryAcceptedRequestIsDeliveredOnceBeforeTheLastReleaseReturns) {
-  RecordingCallback callback;
+  FakeCallback callback;
   {
     ComPtr<ITavCommandService> service = Service(L"plant");
     ComPtr<ITavDomainObject> domain = Bind(L"/plant/CONFIG/Axes");
     for (unsigned long i = 0; i < 30; ++i) {
-      TavInParams rip = callback.Request(100 + i);
+      TavInParams rip = callback.Request(Async, 100 + i);
       if (i % 3 == 2) rip.callType = static_cast<TavCallType>(2);  // anything but Sync is async
       IUnknown* target = i % 2 ? static_cast<IUnknown*>(domain.Get()) : service.Get();
       const wchar_t* url = i % 5 == 4 ? L"/plant/CONFIG/Nosuch" : L"/plant/CONFIG/Axes";
@@ -42,10 +42,10 @@ TEST_F(AsyncRequests, EveryAcceptedRequestIsDeliveredOnceBeforeTheLastReleaseRet
     }
   }  // the last references go here
   EXPECT_EQ(WorkQueue::LiveWorkers(), 0);
-  const std::vector<Delivery> deliveries = callback.Deliveries();
+  const std::vector<CallbackResult> deliveries = callback.Results();
   ASSERT_EQ(deliveries.size(), 30u);
   for (unsigned long i = 0; i < 30; ++i) {
-    const Delivery& d = deliveries[i];  // one worker: in the order queued
+    const CallbackResult& d = deliveries[i];  // one worker: in the order queued
     EXPECT_EQ(d.userDef, 100 + i);
     EXPECT_EQ(d.reserved, 0u);
     EXPECT_NE(d.thread, GetCurrentThreadId());
@@ -62,12 +62,12 @@ TEST_F(AsyncRequests, EveryAcceptedRequestIsDeliveredOnceBeforeTheLastReleaseRet
 }
 
 TEST_F(AsyncRequests, RefusedRequestsFailTheCallAndAreNeverCalledBack) {
-  RecordingCallback callback;
+  FakeCallback callback;
   // An object that is not a callback.
   ComPtr<ITavDomainObject> notACallback = Bind(L"/plant/CONFIG/Axes");
   {
     ComPtr<ITavCommandService> service = Service(L"plant");
-    TavInParams rip = callback.Request(1);
+    TavInParams rip = callback.Request(Async, 1);
     EXPECT_EQ(Post(service.Get(), &rip, L"/plant/CONFIG/Axes", L"Bogus"), E_NOTIMPL);
     EXPECT_EQ(Post(service.Get(), &rip, L"/plant/CONFIG/Axes", L"SaveAs", L"Get", L"-File \"..\" -Mode Normal"),
               HRESULT_FROM_WIN32(ERROR_INVALID_NAME));
@@ -76,14 +76,14 @@ TEST_F(AsyncRequests, RefusedRequestsFailTheCallAndAreNeverCalledBack) {
     EXPECT_EQ(ErrorText(service.Get()), L"the request's callback interface is not ITavCallback; ");
     rip.riid = nullptr;
     EXPECT_EQ(Post(service.Get(), &rip, L"/plant/CONFIG/Axes", L"TypeNames"), E_INVALIDARG);
-    rip = callback.Request(2);
+    rip = callback.Request(Async, 2);
     rip.pCallback = notACallback.Get();
     EXPECT_EQ(Post(service.Get(), &rip, L"/plant/CONFIG/Axes", L"TypeNames"), E_NOINTERFACE);
     EXPECT_EQ(ErrorText(service.Get()), L"the request's callback does not answer ITavCallback; ");
   }
   notACallback.Reset();
   EXPECT_EQ(WorkQueue::LiveWorkers(), 0);
-  EXPECT_TRUE(callback.Deliveries().empty());
+  EXPECT_TRUE(callback.Results().empty());
   EXPECT_EQ(callback.Refs(), 1);
 }
 
@@ -100,30 +100,30 @@ TEST_F(AsyncRequests, RequestWithoutCallbackIsStillCarriedOut) {
 }
 
 TEST_F(AsyncRequests, ReleaseFromInsideACallbackDeliversTheRestBeforeItReturns) {
-  RecordingCallback callback;
+  FakeCallback callback;
   ComPtr<ITavCommandService> service = Service(L"plant");
   HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  size_t deliveredWhenReleased = 0;
+  int deliveredWhenReleased = 0;
   callback.hook = [&] {
     if (!service) return;  // only the first call releases
     service.Reset();       // the client's last reference: drains the queue right here
-    deliveredWhenReleased = callback.Deliveries().size();
+    deliveredWhenReleased = callback.Calls();
     SetEvent(done);
   };
   for (unsigned long i = 0; i < 5; ++i) {
-    TavInParams rip = callback.Request(i);
+    TavInParams rip = callback.Request(Async, i);
     ASSERT_EQ(Post(service.Get(), &rip, L"/plant/CONFIG/Axes", L"NumChilds"), S_OK);
   }
   ASSERT_EQ(WaitForSingleObject(done, 60000), WAIT_OBJECT_0);  // a guard against a hang only
   CloseHandle(done);
   WaitForNoWorker();
-  EXPECT_EQ(deliveredWhenReleased, 5u);
-  EXPECT_EQ(callback.Deliveries().size(), 5u);
+  EXPECT_EQ(deliveredWhenReleased, 5);
+  EXPECT_EQ(callback.Calls(), 5);
   EXPECT_EQ(callback.Refs(), 1);
 }
 
 TEST_F(AsyncRequests, RequestsFromManyThreadsAreEachDeliveredOnce) {
-  RecordingCallback callback;
+  FakeCallback callback;
   {
     ComPtr<ITavCommandService> service = Service(L"plant");
     std::vector<std::thread> threads;
@@ -131,7 +131,7 @@ TEST_F(AsyncRequests, RequestsFromManyThreadsAreEachDeliveredOnce) {
       threads.emplace_back([&, t] {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         for (unsigned long i = 0; i < 25; ++i) {
-          TavInParams rip = callback.Request(t * 100 + i);
+          TavInParams rip = callback.Request(Async, t * 100 + i);
           EXPECT_EQ(Post(service.Get(), &rip, L"/plant/CONFIG/Axes", L"TypeNames"), S_OK);
         }
         CoUninitialize();
@@ -140,7 +140,7 @@ TEST_F(AsyncRequests, RequestsFromManyThreadsAreEachDeliveredOnce) {
     for (std::thread& thread : threads) thread.join();
   }
   std::multiset<unsigned long> seen;
-  for (const Delivery& d : callback.Deliveries()) {
+  for (const CallbackResult& d : callback.Results()) {
     EXPECT_EQ(d.status, S_OK);
     seen.insert(d.userDef);
   }

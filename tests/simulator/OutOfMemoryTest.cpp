@@ -9,9 +9,9 @@
 #include "simulator/ControllerObject.h"
 #include "simulator/UrlBinder.h"
 #include "simulator/WorkQueue.h"
-#include "tests/simulator/RecordingCallback.h"
 #include "tests/simulator/SimFixture.h"
 #include "tests/support/AllocSeam.h"
+#include "tests/support/FakeCallback.h"
 #include "tests/support/Sweep.h"
 
 namespace {
@@ -76,7 +76,7 @@ TEST_F(OutOfMemory, SynchronousCommandsFailWithOutOfMemoryAtEveryAllocation) {
 }
 
 TEST_F(OutOfMemory, AsynchronousRequestIsRefusedOrDeliveredOnce) {
-  RecordingCallback callback;
+  FakeCallback callback;
   Texts texts(L"Get", L"TypeNames", L"");
   long accepted = 0;
   // Each run has a service of its own: letting it go waits for what it
@@ -84,7 +84,7 @@ TEST_F(OutOfMemory, AsynchronousRequestIsRefusedOrDeliveredOnce) {
   // read.
   seam::Sweep("SendCommand, asynchronous", [&](seam::Injection& fault) {
     ComPtr<ITavCommandService> service = Service(L"plant");
-    TavInParams rip = callback.Request(static_cast<unsigned long>(fault.K()));
+    TavInParams rip = callback.Request(Async, static_cast<unsigned long>(fault.K()));
     TavOutParams out = {};
     fault.Arm();
     const HRESULT hr = service->SendCommand(&rip, &out, texts.verb.Get(), texts.url.Get(),
@@ -96,7 +96,7 @@ TEST_F(OutOfMemory, AsynchronousRequestIsRefusedOrDeliveredOnce) {
     }
   });
   EXPECT_EQ(accepted, 1);
-  EXPECT_EQ(callback.Deliveries().size(), 1u);
+  EXPECT_EQ(callback.Calls(), 1);
   EXPECT_EQ(callback.Refs(), 1);
 }
 

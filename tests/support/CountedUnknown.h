@@ -5,29 +5,27 @@
 #include <windows.h>
 #include <unknwn.h>
 
-class CountedUnknown : public IUnknown {
+#include "tests/support/FakeUnknown.h"
+
+class CountedUnknown : public FakeUnknown<IUnknown, IID_IUnknown> {
  public:
-  explicit CountedUnknown(ULONG initialRefs = 1) : refs(initialRefs) {}
+  explicit CountedUnknown(LONG initialRefs = 1) : FakeUnknown(initialRefs) {}
 
   STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
     NoteCall();
-    *ppv = nullptr;
-    if (!InlineIsEqualGUID(iid, IID_IUnknown)) return E_NOINTERFACE;
-    *ppv = static_cast<IUnknown*>(this);
-    AddRef();
-    return S_OK;
+    return FakeUnknown::QueryInterface(iid, ppv);
   }
   STDMETHOD_(ULONG, AddRef)() override {
     NoteCall();
-    return ++refs;
+    return FakeUnknown::AddRef();
   }
   STDMETHOD_(ULONG, Release)() override {
     NoteCall();
-    if (--refs == 0) gone_ = true;
-    return refs;
+    const ULONG left = FakeUnknown::Release();
+    if (left == 0) gone_ = true;
+    return left;
   }
 
-  ULONG refs;
   int callsAfterLastRelease = 0;
 
  private:

@@ -100,13 +100,14 @@ class FakeObject {
 
 namespace {
 
-class FakeCommandService : public FakeObject, public ITavCommandService, public ITavErrorSource {
+// The service and the domain object take commands and answer error texts
+// alike; only the interface they are reached through differs.
+template <class Target, const IID& kTargetId>
+class FakeCommandTarget : public FakeObject, public Target, public ITavErrorSource {
  public:
-  explicit FakeCommandService(FakeController& owner)
-      : FakeObject(owner, FakeKind::kService, L"BSO") {}
+  using FakeObject::FakeObject;
   FAKE_IUNKNOWN
-  IUnknown* Identity() override { return static_cast<ITavCommandService*>(this); }
-  STDMETHOD(Ping)() override { return S_OK; }
+  IUnknown* Identity() override { return static_cast<Target*>(this); }
   STDMETHOD(SendCommand)(TavInParams* rip, TavOutParams* out, BSTR verb, BSTR url,
                          BSTR attribute, BSTR argument) override {
     return Send(rip, out, verb, url, attribute, argument);
@@ -114,36 +115,31 @@ class FakeCommandService : public FakeObject, public ITavCommandService, public 
   STDMETHOD(GetErrorText)(BSTR* text) override { return ErrorText(text); }
 
  protected:
+  // Whether a query for the target's own interface is answered.
+  virtual bool AnswersTarget() const { return true; }
   void* Find(REFIID iid) override {
     if (InlineIsEqualGUID(iid, IID_IUnknown)) return Identity();
-    if (InlineIsEqualGUID(iid, IID_ITavCommandService) && owner_.serviceAnswersCommand)
-      return static_cast<ITavCommandService*>(this);
+    if (InlineIsEqualGUID(iid, kTargetId) && AnswersTarget()) return static_cast<Target*>(this);
     if (InlineIsEqualGUID(iid, IID_ITavErrorSource) && owner_.hasErrorSource)
       return static_cast<ITavErrorSource*>(this);
     return nullptr;
   }
 };
 
-class FakeDomainObject : public FakeObject, public ITavDomainObject, public ITavErrorSource {
+class FakeCommandService final : public FakeCommandTarget<ITavCommandService, IID_ITavCommandService> {
  public:
-  explicit FakeDomainObject(FakeController& owner)
-      : FakeObject(owner, FakeKind::kDomainObject, L"Domain") {}
-  FAKE_IUNKNOWN
-  IUnknown* Identity() override { return static_cast<ITavDomainObject*>(this); }
-  STDMETHOD(SendCommand)(TavInParams* rip, TavOutParams* out, BSTR verb, BSTR url,
-                         BSTR attribute, BSTR argument) override {
-    return Send(rip, out, verb, url, attribute, argument);
-  }
-  STDMETHOD(GetErrorText)(BSTR* text) override { return ErrorText(text); }
+  explicit FakeCommandService(FakeController& owner)
+      : FakeCommandTarget(owner, FakeKind::kService, L"BSO") {}
+  STDMETHOD(Ping)() override { return S_OK; }
 
  protected:
-  void* Find(REFIID iid) override {
-    if (InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, IID_ITavDomainObject))
-      return Identity();
-    if (InlineIsEqualGUID(iid, IID_ITavErrorSource) && owner_.hasErrorSource)
-      return static_cast<ITavErrorSource*>(this);
-    return nullptr;
-  }
+  bool AnswersTarget() const override { return owner_.serviceAnswersCommand; }
+};
+
+class FakeDomainObject final : public FakeCommandTarget<ITavDomainObject, IID_ITavDomainObject> {
+ public:
+  explicit FakeDomainObject(FakeController& owner)
+      : FakeCommandTarget(owner, FakeKind::kDomainObject, L"Domain") {}
 };
 
 class FakeControllerObject : public FakeObject, public ITavControllerObject {

@@ -9,13 +9,15 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <initializer_list>
 
 #include "com/ComApartment.h"
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
-#include "com/ScopedHandle.h"
 #include "com/ScopedVariant.h"
 #include "kelvane.h"
+#include "tests/remote/SurrogateProcess.h"
+#include "tests/support/FakeCallback.h"
 
 namespace {
 
@@ -32,85 +34,37 @@ void Check(bool passed, const char* name, const char* what) {
   }
 }
 
-// Apartment-threaded: only ever called on the thread that made it.
-class StaCallback final : public ITavCallback {
- public:
-  StaCallback()
-      : m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-        m_never(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-        m_home(GetCurrentThreadId()) {}
+// The answer's data as the callback was handed it, a string, for the
+// Unpack calls.
+void AnswerData(const CallbackResult& answer, ScopedVariant* data) {
+  data->Reset();
+  if (answer.vt != VT_BSTR || answer.text == L"<null>") return;
+  data->SetBstr(SysAllocStringLen(answer.text.data(), static_cast<UINT>(answer.text.size())));
+}
 
-  STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (iid != IID_IUnknown && iid != IID_ITavCallback) return E_NOINTERFACE;
-    *ppv = static_cast<ITavCallback*>(this);
-    AddRef();
-    return S_OK;
+// Answered on this thread, the one that made the callback.
+bool AnsweredHere(const FakeCallback& callback) {
+  return callback.Last().thread == GetCurrentThreadId();
+}
+
+// Right after the surrogate of an earlier case has ended, Wine may still
+// hand out its class object, and the creation fails with
+// RPC_S_SERVER_UNAVAILABLE; a later one starts a new surrogate.
+ComPtr<IKelvane> CreateInSurrogate() {
+  ComPtr<IKelvane> kelvane;
+  HRESULT hr = E_FAIL;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    hr = CoCreateInstance(CLSID_Kelvane, nullptr, CLSCTX_LOCAL_SERVER, IID_IKelvane, kelvane.ReceiveVoid());
+    if (hr != HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)) break;
+    Sleep(250);
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --m_refs; }  // lives on the stack
-
-  STDMETHODIMP OnResult(TavOutParams* result) override {
-    ++m_calls;
-    m_onHomeThread = GetCurrentThreadId() == m_home;
-    if (result) {
-      m_status = result->status;
-      m_userDef = result->userDef;
-      VariantCopy(m_data.Receive(), &result->data);
-    }
-    SetEvent(m_done.Get());
-    return S_OK;
-  }
-
-  // Waits for OnResult, dispatching the apartment's calls meanwhile.
-  bool Wait() {
-    HANDLE done = m_done.Get();
-    DWORD index = 0;
-    return SUCCEEDED(CoWaitForMultipleHandles(0, kPatienceMs, 1, &done, &index));
-  }
-
-  // Waits until every reference but this scope's is given back: the
-  // surrogate's releases arrive as calls into this apartment too.
-  bool WaitForOwnReferenceOnly() {
-    HANDLE never = m_never.Get();  // each wait only dispatches for a moment
-    for (DWORD waited = 0; m_refs != 1 && waited < kPatienceMs; waited += 50) {
-      DWORD index = 0;
-      CoWaitForMultipleHandles(0, 50, 1, &never, &index);
-    }
-    return m_refs == 1;
-  }
-
-  TavInParams Request() {
-    TavInParams rip = {};
-    rip.riid = const_cast<GUID*>(&IID_ITavCallback);
-    rip.pCallback = this;
-    rip.callType = Async;
-    rip.userDef = kUserDef;
-    return rip;
-  }
-
-  int m_calls = 0;
-  bool m_onHomeThread = false;
-  HRESULT m_status = E_FAIL;
-  unsigned long m_userDef = 0;
-  ScopedVariant m_data;
-  ULONG m_refs = 1;
-
- private:
-  ScopedHandle m_done;
-  ScopedHandle m_never;
-  DWORD m_home;
-};
+  if (FAILED(hr)) std::printf("CoCreateInstance: 0x%08lX\n", static_cast<unsigned long>(hr));
+  return kelvane;
+}
 
 ComPtr<IKelvane> Create(const wchar_t* url, HRESULT* init) {
-  ComPtr<IKelvane> kelvane;
-  const HRESULT hr = CoCreateInstance(CLSID_Kelvane, nullptr, CLSCTX_LOCAL_SERVER, IID_IKelvane,
-                                      kelvane.ReceiveVoid());
-  if (FAILED(hr)) {
-    std::printf("CoCreateInstance: 0x%08lX\n", static_cast<unsigned long>(hr));
-    return kelvane;
-  }
+  ComPtr<IKelvane> kelvane = CreateInSurrogate();
+  if (!kelvane) return kelvane;
   ScopedBstr text;
   *init = text.Assign(url) ? kelvane->Init(text.Get()) : E_OUTOFMEMORY;
   return kelvane;
@@ -132,33 +86,41 @@ void SyncAndAsyncCount() {
   long count = -1;
   Check(kelvane->GetNoOfTypes(nullptr, &count) == S_OK && count == 35, "synchronous count", "not 35");
 
-  StaCallback callback;
-  TavInParams rip = callback.Request();
+  ComPtr<FakeCallback> callback = FakeCallback::Make();
+  TavInParams rip = callback->Request(Async, kUserDef);
   count = -1;
   Check(kelvane->GetNoOfTypes(&rip, &count) == S_OK, "asynchronous count accepted", "refused");
-  Check(callback.Wait(), "asynchronous count answered", "no answer");
-  Check(callback.m_calls == 1 && callback.m_onHomeThread, "the callback ran once, on the STA's thread",
+  Check(callback->WaitForCalls(1, kPatienceMs), "asynchronous count answered", "no answer");
+  Check(callback->Calls() == 1 && AnsweredHere(*callback.Get()), "the callback ran once, on the STA's thread",
         "called elsewhere or more than once");
-  Check(callback.m_status == S_OK && callback.m_userDef == kUserDef, "its status and userDef", "wrong");
+  const CallbackResult answer = callback->Last();
+  Check(answer.status == S_OK && answer.userDef == kUserDef && answer.vt == VT_BSTR,
+        "its status, userDef and string", "wrong");
+  ScopedVariant data;
+  AnswerData(answer, &data);
   count = -1;
-  Check(kelvane->UnpackNoOfTypes(callback.m_data.Get(), &count) == S_OK && count == 35,
-        "the answer unpacked", "not 35");
-  Check(callback.WaitForOwnReferenceOnly(), "the callback's references given back", "a reference kept");
+  Check(kelvane->UnpackNoOfTypes(data.Get(), &count) == S_OK && count == 35, "the answer unpacked",
+        "not 35");
+  Check(callback->WaitForSoleReference(kPatienceMs), "the callback's references given back",
+        "a reference kept");
 }
 
 void AsyncNames() {
   HRESULT init = E_FAIL;
   ComPtr<IKelvane> kelvane = Create(L"/demo/CONFIG/Signals", &init);
   if (!kelvane || FAILED(init)) return Check(false, "names", "no object");
-  StaCallback callback;
-  TavInParams rip = callback.Request();
+  ComPtr<FakeCallback> callback = FakeCallback::Make();
+  TavInParams rip = callback->Request(Async, kUserDef);
   TavRetrievalParams retrieval = {};
   retrieval.noOfElts = -2;  // all of them
   ComPtr<IEnumTypeNames> names;
-  Check(kelvane->GetAllTypeNames(&rip, &retrieval, names.Receive()) == S_OK && callback.Wait() &&
-            callback.m_status == S_OK && callback.m_onHomeThread,
+  Check(kelvane->GetAllTypeNames(&rip, &retrieval, names.Receive()) == S_OK &&
+            callback->WaitForCalls(1, kPatienceMs) && callback->Last().status == S_OK &&
+            AnsweredHere(*callback.Get()),
         "asynchronous names answered on the STA's thread", "no answer");
-  Check(kelvane->UnpackTypeNames(callback.m_data.Get(), &retrieval, names.Receive()) == S_OK && names,
+  ScopedVariant data;
+  AnswerData(callback->Last(), &data);
+  Check(kelvane->UnpackTypeNames(data.Get(), &retrieval, names.Receive()) == S_OK && names,
         "the names unpacked into an enumerator in the surrogate", "no enumerator");
   if (!names) return;
   unsigned long total = 0;
@@ -172,7 +134,8 @@ void AsyncNames() {
     if (hr != S_OK) break;
   }
   Check(total == 30, "all 30 names fetched in batches", "a different number");
-  Check(callback.WaitForOwnReferenceOnly(), "the callback's references given back", "a reference kept");
+  Check(callback->WaitForSoleReference(kPatienceMs), "the callback's references given back",
+        "a reference kept");
 }
 
 void Failures() {
@@ -184,17 +147,17 @@ void Failures() {
         "its error trace read across the processes", "another trace");
 
   // Not initialised: the failure reaches the callback before the call returns.
-  ComPtr<IKelvane> fresh;
-  CoCreateInstance(CLSID_Kelvane, nullptr, CLSCTX_LOCAL_SERVER, IID_IKelvane, fresh.ReceiveVoid());
+  ComPtr<IKelvane> fresh = CreateInSurrogate();
   if (!fresh) return Check(false, "failures", "no second object");
-  StaCallback callback;
-  TavInParams rip = callback.Request();
+  ComPtr<FakeCallback> callback = FakeCallback::Make();
+  TavInParams rip = callback->Request(Async, kUserDef);
   long count = -1;
   Check(fresh->GetNoOfTypes(&rip, &count) == E_ABORT, "a request before Init fails", "another result");
-  Check(callback.m_calls == 1 && callback.m_onHomeThread && callback.m_status == E_ABORT &&
-            callback.m_userDef == kUserDef,
+  Check(callback->Calls() == 1 && AnsweredHere(*callback.Get()) && callback->Last().status == E_ABORT &&
+            callback->Last().userDef == kUserDef,
         "the callback told of it, on the STA's thread, during the call", "not told so");
-  Check(callback.WaitForOwnReferenceOnly(), "the callback's references given back", "a reference kept");
+  Check(callback->WaitForSoleReference(kPatienceMs), "the callback's references given back",
+        "a reference kept");
 }
 
 }  // namespace
@@ -202,8 +165,12 @@ void Failures() {
 int main() {
   ComApartment sta(COINIT_APARTMENTTHREADED);
   if (FAILED(sta.Result())) return 1;
-  SyncAndAsyncCount();
-  AsyncNames();
-  Failures();
+  // Each case lets its objects go, and its surrogate ends with them before
+  // the next case starts one: a creation that meets a surrogate still ending
+  // fails with RPC_S_UNKNOWN_IF or RPC_S_CALL_FAILED.
+  for (void (*run)() : {SyncAndAsyncCount, AsyncNames, Failures}) {
+    run();
+    Check(NoSurrogateWithin(kPatienceMs), "the surrogate ended with its client", "it still runs");
+  }
   return g_failures == 0 ? 0 : 1;
 }

@@ -9,31 +9,16 @@
 
 #include "kelvane.h"
 #include "tests/cli/FakeNames.h"
+#include "tests/support/FakeUnknown.h"
+#include "tests/support/ProcessClassFactory.h"
 
 namespace {
 
 // {0C5D3E8A-6B51-4A4E-9C0F-2D7B1E96A4F3}
 const CLSID kFakeClsid = {0x0c5d3e8a, 0x6b51, 0x4a4e, {0x9c, 0x0f, 0x2d, 0x7b, 0x1e, 0x96, 0xa4, 0xf3}};
 
-class FakeKelvane : public IKelvane {
+class FakeKelvane : public FakeUnknown<IKelvane, IID_IKelvane> {
  public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_IKelvane)) {
-      return E_NOINTERFACE;
-    }
-    *ppv = static_cast<IKelvane*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_refs); }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG refs = InterlockedDecrement(&m_refs);
-    if (refs == 0) delete this;
-    return refs;
-  }
-
   STDMETHODIMP Init(BSTR url) override {
     unsigned long total = 0, failAt = 0;
     if (!url || swscanf(url, L"/fake/CONFIG/%lu-%lu", &total, &failAt) != 2) return E_INVALIDARG;
@@ -57,35 +42,21 @@ class FakeKelvane : public IKelvane {
   STDMETHODIMP Reset(TavInParams*) override { return E_NOTIMPL; }
 
  private:
-  virtual ~FakeKelvane() = default;
-  volatile LONG m_refs = 1;
   unsigned long m_total = 0;
   unsigned long m_failAt = 0;
 };
 
-class Factory : public IClassFactory {
+class Factory final : public ProcessClassFactory {
  public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_IClassFactory)) {
-      return E_NOINTERFACE;
-    }
-    *ppv = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    FakeKelvane* object = new FakeKelvane();
+    FakeKelvane* object = new OnHeap<FakeKelvane>();
     const HRESULT hr = object->QueryInterface(iid, ppv);
     object->Release();
     return hr;
   }
-  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 };
 
 Factory g_factory;
