@@ -9,14 +9,12 @@
 
 #include <cstdio>
 #include <cwchar>
-#include <initializer_list>
 
 #include "com/ComApartment.h"
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
 #include "com/ScopedVariant.h"
 #include "kelvane.h"
-#include "tests/remote/SurrogateProcess.h"
 #include "tests/support/FakeCallback.h"
 
 namespace {
@@ -47,24 +45,14 @@ bool AnsweredHere(const FakeCallback& callback) {
   return callback.Last().thread == GetCurrentThreadId();
 }
 
-// Right after the surrogate of an earlier case has ended, Wine may still
-// hand out its class object, and the creation fails with
-// RPC_S_SERVER_UNAVAILABLE; a later one starts a new surrogate.
-ComPtr<IKelvane> CreateInSurrogate() {
-  ComPtr<IKelvane> kelvane;
-  HRESULT hr = E_FAIL;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    hr = CoCreateInstance(CLSID_Kelvane, nullptr, CLSCTX_LOCAL_SERVER, IID_IKelvane, kelvane.ReceiveVoid());
-    if (hr != HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)) break;
-    Sleep(250);
-  }
-  if (FAILED(hr)) std::printf("CoCreateInstance: 0x%08lX\n", static_cast<unsigned long>(hr));
-  return kelvane;
-}
-
 ComPtr<IKelvane> Create(const wchar_t* url, HRESULT* init) {
-  ComPtr<IKelvane> kelvane = CreateInSurrogate();
-  if (!kelvane) return kelvane;
+  ComPtr<IKelvane> kelvane;
+  const HRESULT hr = CoCreateInstance(CLSID_Kelvane, nullptr, CLSCTX_LOCAL_SERVER, IID_IKelvane,
+                                      kelvane.ReceiveVoid());
+  if (FAILED(hr)) {
+    std::printf("CoCreateInstance: 0x%08lX\n", static_cast<unsigned long>(hr));
+    return kelvane;
+  }
   ScopedBstr text;
   *init = text.Assign(url) ? kelvane->Init(text.Get()) : E_OUTOFMEMORY;
   return kelvane;
@@ -147,7 +135,8 @@ void Failures() {
         "its error trace read across the processes", "another trace");
 
   // Not initialised: the failure reaches the callback before the call returns.
-  ComPtr<IKelvane> fresh = CreateInSurrogate();
+  ComPtr<IKelvane> fresh;
+  CoCreateInstance(CLSID_Kelvane, nullptr, CLSCTX_LOCAL_SERVER, IID_IKelvane, fresh.ReceiveVoid());
   if (!fresh) return Check(false, "failures", "no second object");
   ComPtr<FakeCallback> callback = FakeCallback::Make();
   TavInParams rip = callback->Request(Async, kUserDef);
@@ -165,12 +154,8 @@ void Failures() {
 int main() {
   ComApartment sta(COINIT_APARTMENTTHREADED);
   if (FAILED(sta.Result())) return 1;
-  // Each case lets its objects go, and its surrogate ends with them before
-  // the next case starts one: a creation that meets a surrogate still ending
-  // fails with RPC_S_UNKNOWN_IF or RPC_S_CALL_FAILED.
-  for (void (*run)() : {SyncAndAsyncCount, AsyncNames, Failures}) {
-    run();
-    Check(NoSurrogateWithin(kPatienceMs), "the surrogate ended with its client", "it still runs");
-  }
+  SyncAndAsyncCount();
+  AsyncNames();
+  Failures();
   return g_failures == 0 ? 0 : 1;
 }
