@@ -26,9 +26,11 @@ shift
 # The build tree's prefix, through the one Wine set-up of the project.
 # shellcheck source=wine-prefix.sh
 source "$(dirname "$0")/wine-prefix.sh"
+# shellcheck source=idl-uuid.sh
+source "$(dirname "$0")/idl-uuid.sh"
 wine_prefix_up "$build/wineprefix"
 
-kelvane_clsid='{E59A57F2-646D-4ED8-9505-24DE78245613}'
+kelvane_clsid=$(idl_uuid Kelvane)
 # The AppID key is one for both registry views, the class key is not: the
 # class's AppID value goes into both, so that 64-bit clients find the hosting
 # too (the 64-bit view's class key holds nothing else and goes with it).

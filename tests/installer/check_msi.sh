@@ -22,6 +22,7 @@ expected_keys=$(dirname "$0")/expected-keys.txt
 rm -rf "$scratch"
 mkdir -p "$scratch"
 source "$src/scripts/wine-prefix.sh"
+source "$src/scripts/idl-uuid.sh"
 wine_prefix_up "$scratch/wineprefix"
 unset TAVSIM_DATA
 export TAVSIM_STORAGE
@@ -29,19 +30,18 @@ mkdir -p "$scratch/storage"
 TAVSIM_STORAGE=$(winepath -w "$scratch/storage")
 
 fail() { echo "FAIL: $*"; exit 1; }
-clsid='{E59A57F2-646D-4ED8-9505-24DE78245613}'
+clsid=$(idl_uuid Kelvane)
+# The component categories and the proxy/stub class are not in the IDL.
 roots=('HKCR\Kelvane.Kelvane.1' 'HKCR\Kelvane.Kelvane' "HKCR\\CLSID\\$clsid"
-       'HKCR\TypeLib\{38B4A095-BEB1-471A-93DC-0B0B2964C3ED}'
+       "HKCR\\TypeLib\\$(idl_uuid KELVANELib)"
        'HKCR\Component Categories\{659A9694-159B-46A7-9B6A-F0136F7A8C6E}'
        'HKCR\Component Categories\{02C8CA55-BC46-471C-9055-02E434F9EB3A}'
-       'HKCR\CLSID\{D07DB835-5F6A-4D93-855A-3FD88E01C01F}' 'HKCR\AppID\{E59A57F2-646D-4ED8-9505-24DE78245613}'
-       'HKCR\Interface\{8ECC1AA6-5EB4-4A62-A674-E6B65AEC2D53}' 'HKCR\Interface\{261462E6-B2B0-490E-8C23-7A50EF21160D}'
-       'HKCR\Interface\{2DE809DA-BC3F-42FF-A4C3-80EB345D3039}' 'HKCR\Interface\{5B02554F-F1AE-4034-9603-AEEA6813903B}'
-       'HKCR\Interface\{9455F65E-0096-4772-97C6-4292AD477DCA}' 'HKCR\Interface\{D881AC5F-FA21-4F6E-B7AB-1460367E43BD}'
-       'HKCR\Interface\{C8017EE7-3618-4662-91C5-7B52C290A567}' 'HKCR\Interface\{9D630729-ABD5-4041-8709-6011E0A439B9}'
-       'HKCR\Interface\{8A21B78D-CDBE-47AD-8A6F-7E310A67B506}' 'HKCR\Interface\{BC505EA4-CBDF-47E6-96DA-F281B354BF61}'
-       'HKCR\CLSID\{AF7C9B53-20F5-46E2-B1E9-264000757B68}'
-       'HKCR\CLSID\{9E8DBC20-E109-4F7D-A03E-1A5AA2FAB5CC}')
+       'HKCR\CLSID\{D07DB835-5F6A-4D93-855A-3FD88E01C01F}' "HKCR\\AppID\\$clsid")
+for name in IEnumTypeNames IKelvane ITavHelperBase ITavSubscribe ITavControllerObject ITavCommandService \
+            ITavUrlBinder ITavDomainObject ITavErrorSource ITavCallback; do
+  roots+=("HKCR\\Interface\\$(idl_uuid "$name")")
+done
+roots+=("HKCR\\CLSID\\$(idl_uuid TavControllerObject)" "HKCR\\CLSID\\$(idl_uuid TavUrlBinder)")
 
 # Every key under the roots, as a 32-bit program sees them (Wine's reg prints
 # its "reg: Unable to find" on stdout), with the folder DIR written <DIR> (and

@@ -6,6 +6,7 @@
 set -euo pipefail
 work=$1 dll=$2
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+source "$(dirname "$0")/../../scripts/idl-uuid.sh"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -35,7 +36,7 @@ used=$(du -sm "$template" "$work/a" | awk 'NR == 2 {print $1}')  # du counts a s
 [ "$used" -lt 50 ] || fail "a copy takes $used MB beside its template"
 
 # --- a registration lands in one copy alone, in the 32-bit view
-clsid='{E59A57F2-646D-4ED8-9505-24DE78245613}'
+clsid=$(idl_uuid Kelvane)
 query() { WINEPREFIX=$1 WINEDEBUG=-all timeout 60 wine reg query "HKCR\\CLSID\\$clsid" /reg:"$2" >/dev/null 2>&1; }
 WINEPREFIX=$work/a WINEDEBUG=-all timeout 60 wine regsvr32 /s "Z:$dll" </dev/null ||
   fail "regsvr32 in a copy failed"

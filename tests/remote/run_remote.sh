@@ -9,7 +9,7 @@ set -euo pipefail
 prefix=$1 program=$2 proxy=$3 kelvane=$4 tavsim=$5 surrogate=$6 cli=$7 bench=$8
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-prefix.sh"
-source "$here/../support/idl-uuid.sh"
+source "$here/../../scripts/idl-uuid.sh"
 wine_prefix_up "$prefix"
 unset TAVSIM_DATA TAVSIM_STORAGE
 

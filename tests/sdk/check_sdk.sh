@@ -10,6 +10,7 @@
 set -euo pipefail
 build=$1 prefix=$2 src=$3 cc=$4 cxx=$5 objdump=$6 addr2line=$7 build_type=$8 wineprefix=$9
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+source "$(dirname "$0")/../../scripts/idl-uuid.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 rm -rf "$prefix"
@@ -46,7 +47,7 @@ done
 imports=$("$objdump" -p "$outside/client/sdk_client.exe" | awk '/DLL Name:/ { print tolower($3) }' | xargs)
 [[ " $imports " != *" libwinpthread-1.dll "* && " $imports " != *" libstdc++-6.dll "* ]] ||
   fail "the client imports the compiler's run times: $imports"
-expected="Kelvane.Kelvane {E59A57F2-646D-4ED8-9505-24DE78245613}"
+expected="Kelvane.Kelvane $(idl_uuid Kelvane)"
 actual=$(WINEDEBUG=-all WINEPREFIX="$wineprefix" wine "$outside/client/sdk_client.exe" | tr -d '\r')
 [ "$actual" = "$expected" ] || fail "sdk client printed '$actual', expected '$expected'"
 echo "sdk: find_package(Kelvane) client built outside the clone and ran"

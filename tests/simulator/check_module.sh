@@ -15,7 +15,7 @@ echo "module: four exports with ordinals 1-4, system imports only"
 
 # --- registration in the tests' own prefix
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
-source "$(dirname "$0")/../support/idl-uuid.sh"
+source "$(dirname "$0")/../../scripts/idl-uuid.sh"
 wine_prefix_up "$prefix"
 controller_clsid=$(idl_uuid TavControllerObject)
 binder_clsid=$(idl_uuid TavUrlBinder)

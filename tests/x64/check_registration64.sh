@@ -35,7 +35,7 @@ export_classes() {
   done
 }
 proxy_clsid='{D07DB835-5F6A-4D93-855A-3FD88E01C01F}'
-iid_kelvane='{261462E6-B2B0-490E-8C23-7A50EF21160D}'
+iid_kelvane=$(idl_uuid IKelvane)
 count64() { timeout 60 wine "$b/bin/x64/kelvane.exe" count /demo/CONFIG/Axes >"$work/out" 2>"$work/err" </dev/null; }
 
 # --- the 32-bit servers, as on any machine; then the registry as it is without the 64-bit side
@@ -44,7 +44,7 @@ x64_registered kelvane.dll tavsim.dll || fail "registering the 32-bit servers"
 [ -z "$(key 64 "CLSID\\$kelvane_clsid")" ] || fail "kelvane.dll wrote its class into the 64-bit view"
 # The type library's key is one for both views: a 64-bit client reads the same win32 entry.
 for view in 32 64; do
-  [ "$(value $view 'TypeLib\{38B4A095-BEB1-471A-93DC-0B0B2964C3ED}\1.0\409\win32' '\(Default\)')" = \
+  [ "$(value $view "TypeLib\\$(idl_uuid KELVANELib)\\1.0\\409\\win32" '\(Default\)')" = \
     "$(timeout 30 winepath -w "$b/server/kelvane.dll")" ] || fail "the type library is not registered as win32 in the $view-bit view"
 done
 export_classes "$work/before"

@@ -16,8 +16,8 @@
 # shellcheck source=../../scripts/wine-prefix.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-prefix.sh"
 
-# shellcheck source=../support/idl-uuid.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../support/idl-uuid.sh"
+# shellcheck source=../../scripts/idl-uuid.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/idl-uuid.sh"
 # For the scripts that source this one.
 # shellcheck disable=SC2034
 kelvane_clsid=$(idl_uuid Kelvane)

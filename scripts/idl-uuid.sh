@@ -4,7 +4,7 @@
 # Fails when the file defines no such name.
 idl_uuid() {
   local idl
-  idl="$(dirname "${BASH_SOURCE[0]}")/../../interfaces/kelvane.idl"
+  idl="$(dirname "${BASH_SOURCE[0]}")/../interfaces/kelvane.idl"
   awk -v name="$1" '
     match($0, /uuid\([0-9A-Fa-f-]+\)/) { id = toupper(substr($0, RSTART + 5, RLENGTH - 6)) }
     # A definition, not a forward declaration or a coclass member.
