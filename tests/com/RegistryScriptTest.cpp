@@ -7,6 +7,7 @@
 #include <string>
 
 #include "com/ComRegistryScript.h"
+#include "com/ScopedRegKey.h"
 #include "tests/support/AllocSeam.h"
 #include "tests/support/Sweep.h"
 
@@ -68,10 +69,7 @@ class RegistryScriptTest : public testing::Test {
     return RunRegistryScript(script, replacements, 3, doRegister);
   }
   bool Exists(const std::wstring& path) const {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, (base_ + path).c_str(), 0, KEY_READ, &key)) return false;
-    RegCloseKey(key);
-    return true;
+    return RegistryKeyPresence(HKEY_CURRENT_USER, (base_ + path).c_str()) == S_OK;
   }
   // The value's text, "<none>" when it is missing, "<dword N>" for a number.
   std::wstring Value(const std::wstring& path, const wchar_t* name = nullptr) const {
@@ -89,10 +87,9 @@ class RegistryScriptTest : public testing::Test {
     return buffer;
   }
   void Create(const std::wstring& path) const {
-    HKEY key = nullptr;
+    ScopedRegKey key;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + path).c_str(), 0, nullptr,
-                                             0, KEY_WRITE, nullptr, &key, nullptr));
-    RegCloseKey(key);
+                                             0, KEY_WRITE, nullptr, key.Receive(), nullptr));
   }
   void SetText(const std::wstring& path, const wchar_t* name, const wchar_t* text) const {
     ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, (base_ + path).c_str(), name,

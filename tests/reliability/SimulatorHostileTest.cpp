@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "com/ComApartment.h"
+#include "com/ScopedHandle.h"
 #include "tests/reliability/Random.h"
 #include "tests/reliability/Reliability.h"
 #include "tests/reliability/TraceGrammar.h"
@@ -30,7 +31,6 @@
 namespace rel {
 namespace {
 
-#ifdef KELVANE_TAVSIM_DLL
 namespace fs = std::filesystem;
 
 typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
@@ -454,8 +454,10 @@ TEST_F(SimulatorShutdownTest, ReleasingTheComponentFromInsideACallback) {
   // Agile, so that the simulator calls it on its worker also from this STA.
   FakeCallback callback(FakeMarshaling::kAgile);
   const int kQueued = 200;
-  HANDLE allDelivered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE allQueued = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ScopedHandle allDeliveredEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ScopedHandle allQueuedEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  HANDLE allDelivered = allDeliveredEvent.Get();
+  HANDLE allQueued = allQueuedEvent.Get();
   ComPtr<IKelvane> kelvane = Connected(L"Axes");
   IKelvane* last = nullptr;
   volatile LONG first = 1;
@@ -478,17 +480,11 @@ TEST_F(SimulatorShutdownTest, ReleasingTheComponentFromInsideACallback) {
   // still in that call, and gives its reference back only when it returns.
   // The hook may go only then, and the count is told only then.
   for (int waited = 0; callback.Refs() != 1 && waited < 10000; ++waited) Sleep(1);
-  CloseHandle(allDelivered);
-  CloseHandle(allQueued);
   callback.hook = nullptr;
   ExpectDelivered(callback, kQueued);
   EXPECT_EQ(1, callback.Refs()) << "the simulator gave back every reference it took";
   figures::Add("asynchronous requests queued at shutdown", "released inside a callback", kQueued);
 }
-
-#else
-TEST(SimulatorHostileTest, NeedsTheSimulator) { GTEST_SKIP() << "tavsim.dll is not built"; }
-#endif
 
 }  // namespace
 }  // namespace rel

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "com/ScopedBstr.h"
+#include "com/ScopedHandle.h"
 #include "com/ScopedRegKey.h"
 #include "server/Categories.h"
 #include "tests/server/ServerTest.h"
@@ -32,19 +33,16 @@ DWORD Regsvr32(const wchar_t* options) {
                       &process)) {
     return GetLastError();
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
+  ScopedHandle thread(process.hThread);
+  ScopedHandle child(process.hProcess);
+  WaitForSingleObject(child.Get(), INFINITE);
   DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  GetExitCodeProcess(child.Get(), &code);
   return code;
 }
 
 bool KeyExists(const std::wstring& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key)) return false;
-  RegCloseKey(key);
-  return true;
+  return RegistryKeyPresence(HKEY_CLASSES_ROOT, path.c_str()) == S_OK;
 }
 
 // A value's text; "<none>" when the key or the value is missing.
@@ -182,10 +180,11 @@ TEST_F(RegistrationTest, UnregistrationRemovesAllButTheClsidKey) {
 
   // Registered again, over what a stale registration left in the class key:
   // that key is removed before it is written.
-  HKEY stale = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CLASSES_ROOT, (clsidKey_ + L"\\Stale").c_str(), 0,
-                                           nullptr, 0, KEY_WRITE, nullptr, &stale, nullptr));
-  RegCloseKey(stale);
+  {
+    ScopedRegKey stale;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CLASSES_ROOT, (clsidKey_ + L"\\Stale").c_str(), 0,
+                                             nullptr, 0, KEY_WRITE, nullptr, stale.Receive(), nullptr));
+  }
   ASSERT_EQ(0u, Regsvr32(L"/s"));
   EXPECT_FALSE(KeyExists(clsidKey_ + L"\\Stale"));
   EXPECT_EQ(L"Both", Value(clsidKey_ + L"\\InprocServer32", L"ThreadingModel"));

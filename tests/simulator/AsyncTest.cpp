@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "com/ScopedBstr.h"
+#include "com/ScopedHandle.h"
 #include "simulator/WorkQueue.h"
 #include "tests/simulator/SimFixture.h"
 #include "tests/support/FakeCallback.h"
@@ -102,7 +103,8 @@ TEST_F(AsyncRequests, RequestWithoutCallbackIsStillCarriedOut) {
 TEST_F(AsyncRequests, ReleaseFromInsideACallbackDeliversTheRestBeforeItReturns) {
   FakeCallback callback;
   ComPtr<ITavCommandService> service = Service(L"plant");
-  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ScopedHandle doneEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  HANDLE done = doneEvent.Get();
   int deliveredWhenReleased = 0;
   callback.hook = [&] {
     if (!service) return;  // only the first call releases
@@ -115,7 +117,6 @@ TEST_F(AsyncRequests, ReleaseFromInsideACallbackDeliversTheRestBeforeItReturns) 
     ASSERT_EQ(Post(service.Get(), &rip, L"/plant/CONFIG/Axes", L"NumChilds"), S_OK);
   }
   ASSERT_EQ(WaitForSingleObject(done, 60000), WAIT_OBJECT_0);  // a guard against a hang only
-  CloseHandle(done);
   WaitForNoWorker();
   EXPECT_EQ(deliveredWhenReleased, 5);
   EXPECT_EQ(callback.Calls(), 5);
