@@ -12,7 +12,14 @@ endif()
 
 function(kelvane_include_root target folder)
   set(root ${CMAKE_BINARY_DIR}/include-roots/${folder})
-  if(NOT IS_SYMLINK ${root}/${folder})
+  set(link_target "")
+  if(IS_SYMLINK ${root}/${folder})
+    file(READ_SYMLINK ${root}/${folder} link_target)
+  endif()
+  # Made again when it names another folder, so that no build ever compiles
+  # the headers of a source tree it was not configured for.
+  if(NOT link_target STREQUAL "${KELVANE_LAYER_SOURCE_DIR}/${folder}")
+    file(REMOVE ${root}/${folder})
     file(MAKE_DIRECTORY ${root})
     file(CREATE_LINK ${KELVANE_LAYER_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
   endif()
