@@ -6,10 +6,10 @@
 # the 32-bit examples print. Then a 64-bit client in a single-threaded
 # apartment: its own callback called on its own thread, and a failure with
 # its trace.
-#   check_example64.sh BUILD SOURCE WORK EXPECTED
+#   check_example64.sh BUILD SOURCE WORK EXPECTED OBJDUMP64
 set -euo pipefail
 export KELVANE_BUILD=$1
-src=$2 work=$3 expected=$4
+src=$2 work=$3 expected=$4 objdump64=$5
 source "$(dirname "$0")/prefix64.sh"
 x64_prefix_up "$work"
 unset TAVSIM_DATA TAVSIM_STORAGE
@@ -24,7 +24,7 @@ cmake -S "$src/examples" -B "$work/example-build" -DCMAKE_PREFIX_PATH="$sdk" \
   { cat "$work/configure.log"; echo "FAIL: a 64-bit project cannot use the SDK"; exit 1; }
 cmake --build "$work/example-build" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 for program in count_types async_types; do
-  x86_64-w64-mingw32-objdump -f "$work/example-build/$program.exe" | grep -q 'file format pei-x86-64' ||
+  "$objdump64" -f "$work/example-build/$program.exe" | grep -q 'file format pei-x86-64' ||
     fail "$program.exe is not a 64-bit program"
 done
 
