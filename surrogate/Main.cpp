@@ -12,7 +12,6 @@
 
 #include "com/ComApartment.h"
 #include "surrogate/HostedServer.h"
-#include "surrogate/StubHold.h"
 #include "surrogate/SurrogateFactory.h"
 
 namespace {
@@ -24,8 +23,9 @@ constexpr DWORD kFirstCreationMs = 10000;
 // is served by the same process, instead of racing its end and paying for a
 // new one's start.
 constexpr DWORD kLingerMs = 1000;
-// How long the class object stays reachable after its registration is
-// revoked, for a client that was handed it just before.
+// How long the process stays after its registration is revoked, for a
+// client that the run time handed the class object just before: without it,
+// that client's first call met a process that had gone.
 constexpr DWORD kRevokeGraceMs = 500;
 
 // The class named by "/PROCESSID:{...}" (any case) on the command line.
@@ -99,11 +99,8 @@ int wmain(int argc, wchar_t** argv) {
     // A client that was handed the class object just before the revoke may
     // still come: it is served if it does so within the grace period.
     const LONG creations = factory.Creations();
-    {
-      StubHold hold(IID_IClassFactory, &factory);
-      registration.Revoke();
-      Sleep(kRevokeGraceMs);
-    }
+    registration.Revoke();
+    Sleep(kRevokeGraceMs);
     const bool nobodyCame = factory.Creations() == creations;
     if (clients.AllGone() && nobodyCame) {
       // What is left nobody can reach; its code must not be unloaded under
