@@ -53,9 +53,9 @@ inline HRESULT ComMapQueryInterface(void* pThis, const ComMapEntry* entries, REF
   (reinterpret_cast<DWORD_PTR>(static_cast<Base*>(reinterpret_cast<Derived*>(8))) - 8)
 
 // BEGIN_COM_MAP(CMyClass) COM_INTERFACE_ENTRY(IMine) ... END_COM_MAP()
-#define BEGIN_COM_MAP(Class)                                   \
- public:                                                       \
-  typedef Class ComMapClass;                                  \
+#define BEGIN_COM_MAP(Class)                               \
+ public:                                                   \
+  typedef Class ComMapClass;                               \
   static const ComMapEntry* ComMapEntries() {              \
     static const ComMapEntry entries[] = {
 #define COM_INTERFACE_ENTRY(Interface) \
@@ -66,8 +66,8 @@ inline HRESULT ComMapQueryInterface(void* pThis, const ComMapEntry* entries, REF
   ;                                                                        \
   return entries;                                                          \
   }                                                                        \
-  HRESULT InternalQueryInterface(REFIID iid, void** ppv) {                \
-    return ComMapQueryInterface(this, ComMapEntries(), iid, ppv);            \
+  HRESULT InternalQueryInterface(REFIID iid, void** ppv) {                 \
+    return ComMapQueryInterface(this, ComMapEntries(), iid, ppv);          \
   }
 
 // What a creation that did not answer S_OK returns: its failure, or
