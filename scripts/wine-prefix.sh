@@ -26,6 +26,8 @@
 #   caller: it keeps running SECONDS after its last program ends (forever
 #   without SECONDS), or until wine_prefix_down stops it.
 # wine_prefix_down PREFIX: stops the wineserver of PREFIX and all its programs.
+# wine_prefix_pids PREFIX PATTERN: the ids of the processes that run in PREFIX
+#   and whose command line matches PATTERN, as pgrep -f reads it.
 # wine_template_make TEMPLATE: makes TEMPLATE, the template itself.
 # on_exit COMMAND [ARG...]: runs COMMAND ARG... (the words as given now) when
 #   the caller's shell exits, at its end, by exit, by a failure under set -e
@@ -156,6 +158,14 @@ on_exit_run() {
 
 wine_prefix_down() {
   WINEPREFIX=$1 timeout 30 wineserver -k 2>/dev/null || true
+}
+
+wine_prefix_pids() {
+  local pid
+  for pid in $(pgrep -f "$2" || true); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$1" && echo "$pid"
+  done
+  return 0
 }
 
 # wine_prefix_server PREFIX [SECONDS]: PREFIX made, exported with WINEDEBUG,

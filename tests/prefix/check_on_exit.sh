@@ -18,13 +18,7 @@ wine_prefix_make "$prefix"
 on_exit wine_prefix_down "$prefix"
 
 # servers PREFIX: the wineservers of PREFIX, by process id; the child's too.
-servers() {
-  local pid
-  for pid in $(pgrep -f '/wineserver' || true); do
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$1" && echo "$pid"
-  done
-  return 0
-}
+servers() { wine_prefix_pids "$1" /wineserver; }
 export -f servers
 # servers_gone: true once the prefix has no wineserver, false after 10 s.
 servers_gone() {

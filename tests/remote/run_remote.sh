@@ -73,14 +73,7 @@ register -s "$surrogate"
 echo "registered: AppID and DllSurrogate for hosting out of process"
 
 # The surrogates of this prefix (the program's path names the build).
-surrogates() {
-  local pid
-  for pid in $(pgrep -f "kelvane-surrogate.exe /PROCESSID" || true); do
-    if tr '\0' '\n' </proc/"$pid"/environ 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
-      echo "$pid"
-    fi
-  done
-}
+surrogates() { wine_prefix_pids "$WINEPREFIX" "kelvane-surrogate.exe /PROCESSID"; }
 # A surrogate serves with the environment of the client that started it: the
 # next step must not meet the last one's.
 wait_no_surrogate() {

@@ -56,13 +56,7 @@ x64_registered() {
 }
 
 # The surrogate processes of this prefix, by process id.
-x64_surrogates() {
-  local pid
-  for pid in $(pgrep -f 'dllhost\.exe|kelvane-surrogate\.exe' || true); do
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
-  done
-  return 0
-}
+x64_surrogates() { wine_prefix_pids "$WINEPREFIX" 'dllhost\.exe|kelvane-surrogate\.exe'; }
 
 x64_end_surrogates() {
   local pid
