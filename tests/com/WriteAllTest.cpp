@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "com/LastError.h"
-#include "com/ScopedHandle.h"
 #include "com/WriteAll.h"
+#include "tests/support/Pipe.h"
 
 namespace {
 
@@ -22,11 +22,8 @@ TEST(LastErrorResultTest, AFailureWithoutACodeIsStillAFailure) {
 // More than one piece through a pipe whose buffer is far smaller: the writer
 // waits for the reader, and the reader gets every byte in order.
 TEST(WriteAllTest, WritesEveryByteThroughASmallPipe) {
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
-  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 4096));
-  ScopedHandle reader(readEnd);
-  ScopedHandle writer(writeEnd);
+  Pipe pipe;
+  ASSERT_TRUE(pipe.Open(4096));
   std::string sent(3 * 1024 * 1024 + 17, '\0');
   for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 + i / 251);
 
@@ -34,24 +31,21 @@ TEST(WriteAllTest, WritesEveryByteThroughASmallPipe) {
   std::thread drain([&] {
     char chunk[65536];
     DWORD got = 0;
-    while (ReadFile(reader.Get(), chunk, sizeof(chunk), &got, nullptr) && got) received.append(chunk, got);
+    while (ReadFile(pipe.read.Get(), chunk, sizeof(chunk), &got, nullptr) && got) received.append(chunk, got);
   });
-  EXPECT_EQ(S_OK, WriteAll(writer.Get(), sent.data(), sent.size()));
-  writer.Close();
+  EXPECT_EQ(S_OK, WriteAll(pipe.write.Get(), sent.data(), sent.size()));
+  pipe.write.Close();
   drain.join();
   EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size() << " bytes";
 }
 
 TEST(WriteAllTest, AWriteThatCannotGoThroughFails) {
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
-  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
-  ScopedHandle reader(readEnd);
-  ScopedHandle writer(writeEnd);
-  reader.Close();  // the reader is gone before anything is written
-  const HRESULT hr = WriteAll(writer.Get(), "x", 1);
+  Pipe pipe;
+  ASSERT_TRUE(pipe.Open());
+  pipe.read.Close();  // the reader is gone before anything is written
+  const HRESULT hr = WriteAll(pipe.write.Get(), "x", 1);
   EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
-  EXPECT_EQ(S_OK, WriteAll(writer.Get(), "", 0)) << "nothing to write is no write";
+  EXPECT_EQ(S_OK, WriteAll(pipe.write.Get(), "", 0)) << "nothing to write is no write";
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "cli/Client.h"
 #include "cli/JsonReport.h"
 #include "cli/Output.h"
-#include "com/ScopedHandle.h"
 #include "tests/cli/FakeNames.h"
 #include "tests/cli/unit/StandardCapture.h"
+#include "tests/support/Pipe.h"
 
 namespace {
 
@@ -127,15 +127,12 @@ TEST(PrintNamesTest, NamesAndTheFailureKeepTheirOrderInOneFile) {
 // A reader that went away: the first full buffer fails, the listing stops
 // asking for names, and the failure waits for the program's end to be told.
 TEST(PrintNamesTest, StopsAtTheFirstFailedWriteToStdout) {
-  HANDLE read = nullptr;
-  HANDLE write = nullptr;
-  ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
-  ScopedHandle reader(read);
-  ScopedHandle writer(write);
-  reader.Reset();
+  Pipe pipe;
+  ASSERT_TRUE(pipe.Open());
+  pipe.read.Reset();
   const unsigned long total = 200000;  // about 1.5 MB of lines, 3125 batches
   FakeNames names(total);
-  StandardCapture capture(writer.Get());
+  StandardCapture capture(pipe.write.Get());
   EXPECT_EQ(1, PrintNames(&names, 0, 0));
   EXPECT_TRUE(FAILED(OutResult()));
   capture.Finish();
