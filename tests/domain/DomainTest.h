@@ -119,7 +119,7 @@ class DomainTest : public testing::Test {
   void ExpectOnlySent(const wchar_t* target, const wchar_t* verb, const wchar_t* attribute,
                       const std::wstring& argument, const TavInParams* rip) {
     ASSERT_EQ(1u, fake_.Sent().size());
-    const SentCommand& sent = fake_.Sent()[0];
+    const SentCommand& sent = fake_.SentAt(0);
     EXPECT_EQ(target, sent.target);
     EXPECT_EQ(verb, sent.verb);
     EXPECT_EQ(L"/ctrl/CONFIG/dom", sent.url);

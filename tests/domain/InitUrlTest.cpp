@@ -68,7 +68,7 @@ TEST(InitUrlTest, AcceptsExactlyTheGrammar) {
     fake.AnswerText(S_OK, L"3");
     EXPECT_EQ(S_OK, kelvane->GetNoOfTypes(nullptr, &count));
     ASSERT_EQ(1u, fake.Sent().size());
-    EXPECT_EQ(asGiven, fake.Sent()[0].url);
+    EXPECT_EQ(asGiven, fake.SentAt(0).url);
     kelvane.Reset();
     EXPECT_EQ(0, fake.LiveObjects());
   }

@@ -99,7 +99,7 @@ TEST_F(RequestFrameTest, SendsTheCallersRecordAndTheStoredUrlWithTextsOfItsOwn) 
     EXPECT_TRUE(sent.outZeroed);
     EXPECT_EQ(before + 3, sent.liveBstrsInCall);
     // The stored URL itself, not a copy per request.
-    EXPECT_EQ(fake_.Sent()[0].urlPointer, sent.urlPointer);
+    EXPECT_EQ(fake_.SentAt(0).urlPointer, sent.urlPointer);
   }
   EXPECT_EQ(0, callback.Calls());
   EXPECT_EQ(L"<null>", Trace());

@@ -26,19 +26,19 @@ TEST_F(SaveAsTest, SendsTheFileNameInsideTheArgumentText) {
   EXPECT_EQ(S_OK, SaveAs(nullptr, L"file.cfg"));
   ASSERT_NO_FATAL_FAILURE(
       ExpectOnlySent(L"BSO", L"Get", L"SaveAs", L"-File \"file.cfg\" -Mode Normal", nullptr));
-  EXPECT_EQ(29u, fake_.Sent()[0].argument.size());
+  EXPECT_EQ(29u, fake_.SentAt(0).argument.size());
 
   // U+007E and U+0080, the neighbours of the refused U+007F, are fine.
   EXPECT_EQ(S_OK, SaveAs(nullptr, L"a~\x80"));
-  EXPECT_EQ(L"-File \"a~\x80\" -Mode Normal", fake_.Sent().back().argument);
+  EXPECT_EQ(L"-File \"a~\x80\" -Mode Normal", fake_.LastSent().argument);
 
   // The longest name that fits; a blank, a backslash and non-ASCII are fine.
   const std::wstring longest = L"C:\\a b\\\u00e9" + std::wstring(478 - 8, L'x');
   ASSERT_EQ(478u, longest.size());
   EXPECT_EQ(S_OK, SaveAs(nullptr, longest));
   ASSERT_EQ(3u, fake_.Sent().size());
-  EXPECT_EQ(L"-File \"" + longest + L"\" -Mode Normal", fake_.Sent()[2].argument);
-  EXPECT_EQ(499u, fake_.Sent()[2].argument.size());
+  EXPECT_EQ(L"-File \"" + longest + L"\" -Mode Normal", fake_.SentAt(2).argument);
+  EXPECT_EQ(499u, fake_.SentAt(2).argument.size());
 }
 
 TEST_F(SaveAsTest, RefusesNamesThatWouldChangeOrCutTheCommand) {

@@ -27,7 +27,7 @@ TEST_F(TypeCountTest, SynchronousCountFromTheBoundDomainObject) {
   TavInParams rip = callback.Request(Sync, 3);
   EXPECT_EQ(S_FALSE, kelvane_->GetNoOfTypes(&rip, &count));
   EXPECT_EQ(9, count);
-  EXPECT_EQ(&rip, fake_.Sent()[1].rip);
+  EXPECT_EQ(&rip, fake_.SentAt(1).rip);
   EXPECT_EQ(0, callback.Calls());
 }
 

@@ -49,7 +49,7 @@ TEST_F(HostileSizesTest, UrlsOfOneMebibyte) {
     if (c.expected == S_OK) {
       EXPECT_EQ(Trace(), ReadTrace(kelvane.Get()));
       ASSERT_EQ(S_OK, kelvane->Reset(nullptr));
-      EXPECT_TRUE(fake_.Sent().back().url == c.stored);
+      EXPECT_TRUE(fake_.LastSent().url == c.stored);
     } else {
       EXPECT_EQ(Trace(L"Invalid URL:KelvaneImpl[51]; "), ReadTrace(kelvane.Get()));
       EXPECT_EQ(E_ABORT, kelvane->Reset(nullptr)) << "still uninitialised";

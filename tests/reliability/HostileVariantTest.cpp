@@ -73,9 +73,12 @@ TEST_F(HostileVariantTest, StringsWithEmbeddedNulls) {
   EXPECT_EQ(S_OK, kelvane_->UnpackTypeNames(LentBstr(list.Get()), &ret, e.Receive()));
   EXPECT_EQ(Names{L"A"}, StoredNames(e.Get()));
 
+  // A SaveAs name with a null inside could hide the rest of the argument from
+  // the check: it is refused whole, and nothing is sent.
   ScopedBstr file = MakeBstr(L"a.cfg" + nul + L"\" -Mode Evil");
-  EXPECT_EQ(S_OK, kelvane_->SaveAs(nullptr, file.Get()));
-  EXPECT_EQ(L"-File \"a.cfg\" -Mode Normal", fake_.Sent().back().argument);
+  const size_t sentBefore = fake_.Sent().size();
+  EXPECT_EQ(E_INVALIDARG, kelvane_->SaveAs(nullptr, file.Get()));
+  EXPECT_EQ(sentBefore, fake_.Sent().size());
 
   ScopedBstr url = MakeBstr(nul + L"/ctrl/CONFIG/dom");
   EXPECT_EQ(E_INVALIDARG, NewKelvane()->Init(url.Get()));

@@ -136,7 +136,7 @@ TEST_F(RandomUrlTest, InitAgreesWithTheModel) {
       connected += verdict.valid;
     }
     if (ok && hr == S_OK) {
-      ok = kelvane->Reset(nullptr) == S_OK && fake_.Sent().back().url == upToNull;
+      ok = kelvane->Reset(nullptr) == S_OK && fake_.LastSent().url == upToNull;
     }
     if (!ok) {
       ++failures;

@@ -209,6 +209,9 @@ TEST_F(SimulatorHostileTest, HostileDomainFiles) {
     EXPECT_EQ(S_OK, r.count);
     EXPECT_EQ(s.names, r.list.size());
     EXPECT_EQ(static_cast<long>(s.names), r.number);
+    if (s.name == L"Large" || s.name == L"HugeLine") {
+      ASSERT_FALSE(r.list.empty());
+    }
     if (s.name == L"Large") {
       EXPECT_EQ(L"T000000", r.list.front());
       EXPECT_EQ(L"T999999", r.list.back());

@@ -184,7 +184,7 @@ TEST_F(RequestSweep, SaveAs) {
     EXPECT_TRUE(OneOf(hr, {S_OK, E_OUTOFMEMORY})) << std::hex << hr;
     EXPECT_EQ(hr == S_OK ? sent + 1 : sent, fake_.Sent().size());
     if (hr == S_OK) {
-      EXPECT_EQ(L"-File \"backup.cfg\" -Mode Normal", fake_.Sent().back().argument);
+      EXPECT_EQ(L"-File \"backup.cfg\" -Mode Normal", fake_.LastSent().argument);
     }
     // SaveAs never touches the trace, and writes to the debugger only for
     // its two messages.

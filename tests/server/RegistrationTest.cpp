@@ -132,9 +132,9 @@ TEST_F(RegistrationTest, CoCreateInstanceGivesAnObjectThatReachesTheController) 
     EXPECT_EQ(S_OK, kelvane->GetNoOfTypes(nullptr, &count));
     EXPECT_EQ(7, count);
     ASSERT_EQ(1u, fake.Sent().size());
-    EXPECT_EQ(L"Get", fake.Sent()[0].verb);
-    EXPECT_EQ(L"/ctrl/CONFIG/dom", fake.Sent()[0].url);
-    EXPECT_EQ(L"NumChilds", fake.Sent()[0].attribute);
+    EXPECT_EQ(L"Get", fake.SentAt(0).verb);
+    EXPECT_EQ(L"/ctrl/CONFIG/dom", fake.SentAt(0).url);
+    EXPECT_EQ(L"NumChilds", fake.SentAt(0).attribute);
   }
   EXPECT_EQ(0, fake.LiveObjects());
   EXPECT_EQ(0, fake.OverReleases());

@@ -1,5 +1,7 @@
 #include "tests/support/FakeController.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <cwchar>
 
@@ -325,6 +327,18 @@ void FakeController::Log(const std::wstring& event) {
 void FakeController::RecordSent(const SentCommand& command) {
   std::lock_guard<std::mutex> hold(mutex_);
   sent_.push_back(command);
+}
+
+const SentCommand& FakeController::SentAt(size_t index) const {
+  static const SentCommand kNone{};
+  if (index < sent_.size()) return sent_[index];
+  ADD_FAILURE() << "no command " << index << " was sent; " << sent_.size() << " were";
+  return kNone;
+}
+
+const SentCommand& FakeController::LastSent() const {
+  if (sent_.empty()) return SentAt(0);
+  return sent_.back();
 }
 
 void FakeController::CountOverRelease() {

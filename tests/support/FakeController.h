@@ -14,7 +14,7 @@
 //   fake.AnswerText(S_OK, L"7");             // a synchronous answer
 //   <Init, then a request>
 //   fake.Events()  -> {L"OB created", L"OB.InitController(ctrl)", ...}
-//   fake.Sent()[0] -> the command: target, verb, url, attribute, argument, rip
+//   fake.SentAt(0) -> the command: target, verb, url, attribute, argument, rip
 //   fake.LiveObjects() == 0 && fake.OverReleases() == 0 once all is released
 //
 // Events, in the order they happen:
@@ -96,6 +96,10 @@ class FakeController {
   const std::vector<std::wstring>& Events() const { return events_; }
   void ClearEvents() { events_.clear(); }
   const std::vector<SentCommand>& Sent() const { return sent_; }
+  // One command of the record, or, when there is none at that place, a test
+  // failure and an empty command that matches no expectation.
+  const SentCommand& SentAt(size_t index) const;
+  const SentCommand& LastSent() const;
   int Created(FakeKind kind) const;
   int Live(FakeKind kind) const;  // objects of that kind still referenced
   int LiveObjects() const;
