@@ -37,6 +37,14 @@
 #   own, which would replace the one that runs them.
 #
 # Every step that could hang (wineboot, a wineserver that waits) is bounded.
+#
+# A template also starts no debugger for a program that crashes: Wine would
+# start winedbg, which takes about a second, prints its backtrace and can
+# leave the caller an exit status of 0. Without one, an unhandled exception
+# ends the program at once, with the exception's code as its status. The
+# recipe names what a template holds besides wineboot's work: a template, and
+# every copy, of another recipe is made again.
+wine_template_recipe="no-debugger-1"
 
 wine_prefix_timeout=${KELVANE_WINE_TIMEOUT:-300}
 
@@ -74,7 +82,7 @@ wine_template_make() {
   mkdir -p "$(dirname "$template")"
   (
     flock 9
-    wine_prefix_current "$template" && exit 0
+    wine_prefix_current "$template" && wine_prefix_same_recipe "$template" && exit 0
     rm -rf "$template" "$template.part"
     wine_prefix_boot "$template.part"
     wine_prefix_current "$template.part" || { echo "wine-prefix: wineboot made no prefix in $template.part" >&2; exit 1; }
@@ -86,8 +94,26 @@ wine_template_make() {
       find "$dir" -type f \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' \) -print0 |
         xargs -0 -r -n 64 -P "$(nproc)" "${arch%%:*}-w64-mingw32-strip" --strip-debug 2>/dev/null || true
     done
+    wine_prefix_no_debugger "$template.part"
+    echo "$wine_template_recipe" >"$template.part/.kelvane-recipe"
     mv -T "$template.part" "$template"
   ) 9>"$template.lock"
+}
+
+# wine_prefix_same_recipe DIR: DIR was made by this recipe of the template.
+wine_prefix_same_recipe() {
+  [ "$(cat "$1/.kelvane-recipe" 2>/dev/null)" = "$wine_template_recipe" ]
+}
+
+# wine_prefix_no_debugger DIR: no debugger for a crash, in both registry
+# views (a 64-bit prefix keeps one for each bitness), the server gone after.
+wine_prefix_no_debugger() {
+  local view key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+  for view in 32 64; do
+    WINEPREFIX=$1 WINEDEBUG=-all timeout "$wine_prefix_timeout" \
+      wine reg add "$key" /v Debugger /d "" /f "/reg:$view" </dev/null >/dev/null 2>&1 || true
+  done
+  WINEPREFIX=$1 timeout "$wine_prefix_timeout" wineserver -w || true
 }
 
 # The build tree's template for PREFIX, or nothing if PREFIX lies in none.
@@ -125,7 +151,7 @@ wine_prefix_make() {
     return
   fi
   wine_template_make "$template"
-  if [ -d "$prefix" ] && ! { wine_prefix_current "$prefix" &&
+  if [ -d "$prefix" ] && ! { wine_prefix_current "$prefix" && wine_prefix_same_recipe "$prefix" &&
        cmp -s "$prefix/.update-timestamp" "$template/.update-timestamp"; }; then
     # Older than the template, or not whole: made again, its server stopped first.
     WINEPREFIX=$prefix timeout 30 wineserver -k 2>/dev/null || true
