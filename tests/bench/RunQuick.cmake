@@ -1,5 +1,6 @@
 # Runs kelvane-bench --quick in the working directory and checks its CSV:
 # the header, and rows of every workload, of the growth and of the memory.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/Verdict.cmake)
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 file(REMOVE "${CSV}")
 execute_process(COMMAND ${emulator} "${BENCH}" --quick --csv "${CSV}"
@@ -17,6 +18,7 @@ set(expected_header "kind,workload,series,n,repetitions,median_ns,min_ns,max_ns,
 if(NOT header STREQUAL expected_header)
   message(FATAL_ERROR "unexpected CSV header: ${header}")
 endif()
+set(checked 0)
 foreach(prefix
     "time,Unpack,Kelvane," "time,Unpack,floor," "time,Next,Kelvane," "time,Next,SysAllocString copies,"
     "time,Next filtered,Kelvane," "time,Clone,Kelvane," "time,Clone,SysAllocString copies,"
@@ -34,4 +36,6 @@ foreach(prefix
   if(NOT found)
     message(FATAL_ERROR "no row starting with '${prefix}' in ${CSV}")
   endif()
+  math(EXPR checked "${checked} + 1")
 endforeach()
+kelvane_verdict(${checked} 0)

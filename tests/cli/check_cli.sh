@@ -6,6 +6,7 @@ set -euo pipefail
 exe=$1 kelvane_dll=$2 tavsim_dll=$3 prefix=$4 expected=$5 work=$6
 
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+source "$(dirname "$0")/../support/checks.sh"
 wine_prefix_up "$prefix"
 
 rm -rf "$work"
@@ -14,12 +15,9 @@ unset TAVSIM_DATA  # the demo data installed beside tavsim.dll
 export TAVSIM_STORAGE
 TAVSIM_STORAGE=$(winepath -w "$work/storage")
 for dll in "$kelvane_dll" "$tavsim_dll"; do
-  wine regsvr32 /s "$(winepath -w "$dll")" || { echo "FAIL: regsvr32 $dll"; exit 1; }
+  wine regsvr32 /s "$(winepath -w "$dll")" || die "regsvr32 $dll"
 done
 data=$(dirname "$tavsim_dll")/tavsim-data/demo
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # run STATUS STDOUT STDERR ARGS...: STDOUT and STDERR are the exact texts,
 # or @file for a file's contents.
@@ -28,12 +26,12 @@ run() {
   shift 3
   local got_status=0
   wine "$exe" "$@" >"$work/out" 2>"$work/err" </dev/null || got_status=$?
-  [ "$got_status" = "$status" ] || fail "kelvane $* exited $got_status, expected $status"
+  [ "$got_status" = "$status" ] && pass || fail "kelvane $* exited $got_status, expected $status"
   case $out in @*) cp "${out#@}" "$work/want-out" ;; *) printf '%s' "$out" >"$work/want-out" ;; esac
   case $err in @*) cp "${err#@}" "$work/want-err" ;; *) printf '%s' "$err" >"$work/want-err" ;; esac
-  cmp -s "$work/out" "$work/want-out" || fail "kelvane $* stdout:
+  cmp -s "$work/out" "$work/want-out" && pass || fail "kelvane $* stdout:
 $(diff "$work/want-out" "$work/out" | head -20)"
-  cmp -s "$work/err" "$work/want-err" || fail "kelvane $* stderr:
+  cmp -s "$work/err" "$work/want-err" && pass || fail "kelvane $* stderr:
 $(diff "$work/want-err" "$work/err" | head -20)"
 }
 lines() { printf '%s\n' "$@"; }
@@ -54,7 +52,7 @@ run 0 "30
 " "" count /demo/CONFIG/Signals --async
 run 0 "0
 " "" count /demo/CONFIG/Spare --async
-grep -q "^Überwachung$" "$expected/Axes.natural" || fail "the expected names lost their UTF-8"
+grep -q "^Überwachung$" "$expected/Axes.natural" && pass || fail "the expected names lost their UTF-8"
 
 # Every sort and filter name is its mode's number, and the modes differ on the demo data.
 declare -A seen=()
@@ -64,7 +62,7 @@ for pair in ascending:1 ascending-nocase:2 descending:4 descending-nocase:5 natu
   wine "$exe" types /demo/CONFIG/Axes --sort "$number" >"$work/by-number"
   run 0 @"$work/by-number" "" types /demo/CONFIG/Axes --sort "$name"
   sum=$(md5sum <"$work/by-number")
-  [ -z "${seen[$sum]:-}" ] || fail "--sort $name orders as --sort ${seen[$sum]}"
+  [ -z "${seen[$sum]:-}" ] && pass || fail "--sort $name orders as --sort ${seen[$sum]}"
   seen[$sum]=$name
 done
 for pair in letters:1 digits:2 alnum:3; do
@@ -78,7 +76,7 @@ run 0 "$(lines Spindle Gantry Linear linear Überwachung Ölpumpe Émetteur caf�
 # --- SaveAs and Reset: Reset after a SaveAs over a domain restores what was shipped
 run 0 "" "" save /demo/CONFIG/Axes backup.cfg
 # A saved file starts with a byte-order mark, then the names, one per line.
-{ printf '\357\273\277'; cat "$data/Axes"; } | cmp -s "$work/storage/demo/backup.cfg" - ||
+{ printf '\357\273\277'; cat "$data/Axes"; } | cmp -s "$work/storage/demo/backup.cfg" - && pass ||
   fail "backup.cfg is not the Axes domain"
 run 0 "" "" save /demo/CONFIG/Signals Axes
 run 0 "30
@@ -89,7 +87,7 @@ run 0 "35
 " "" count /demo/CONFIG/Axes
 run 0 @"$data/Axes" "" types /demo/CONFIG/Axes
 run 0 "" "" reset /demo/CONFIG/Axes
-[ "$(cd "$work/storage" && find . | sort | tr '\n' ' ')" = ". ./demo ./demo/backup.cfg " ] ||
+[ "$(cd "$work/storage" && find . | sort | tr '\n' ' ')" = ". ./demo ./demo/backup.cfg " ] && pass ||
   fail "storage holds $(cd "$work/storage" && find . | sort | tr '\n' ' ')"
 
 # --- bad input: a clear error on stderr, then the one hint that fits, nothing
@@ -115,7 +113,7 @@ for storage in "C:\\" "Z:\\" "$data_wine" "$(tr '\\a-z' '/A-Z' <<<"$data_wine")/
 $(hint "$folders_hint")
 " reset /demo/CONFIG/Axes
 done
-[ "$(cd "$(dirname "$tavsim_dll")/tavsim-data/demo" && find . -type f | sort | tr '\n' ' ')" = "./Axes ./Programs ./Signals ./Spare " ] ||
+[ "$(cd "$(dirname "$tavsim_dll")/tavsim-data/demo" && find . -type f | sort | tr '\n' ' ')" = "./Axes ./Programs ./Signals ./Spare " ] && pass ||
   fail "a refused folder setting changed the data folder"
 # The hint names the data folder that TAVSIM_DATA sets, as the simulator reads it.
 mkdir -p "$work/other-data"
@@ -192,9 +190,9 @@ $(hint "Kelvane refuses a file name that holds a double quote")
 run 1 "" "$invalid_name
 $(hint "$device")
 " save /demo/CONFIG/Axes NUL --async
-[ "$(cd "$work/storage" && find . | sort | tr '\n' ' ')" = ". ./demo ./demo/backup.cfg " ] ||
+[ "$(cd "$work/storage" && find . | sort | tr '\n' ' ')" = ". ./demo ./demo/backup.cfg " ] && pass ||
   fail "a refused SaveAs wrote $(cd "$work/storage" && find . | sort | tr '\n' ' ')"
-[ ! -e "$work/evil" ] && [ ! -e "$(dirname "$work")/evil" ] || fail "a refused SaveAs wrote evil"
+[ ! -e "$work/evil" ] && [ ! -e "$(dirname "$work")/evil" ] && pass || fail "a refused SaveAs wrote evil"
 
 # --- save and reset asynchronously, and "--" before a name that looks like an option
 run 0 "" "" save /demo/CONFIG/Signals Axes --async
@@ -204,7 +202,7 @@ run 0 "" "" reset /demo/CONFIG/Axes --async
 run 0 "35
 " "" count /demo/CONFIG/Axes
 run 0 "" "" save /demo/CONFIG/Axes -- --json
-{ printf '\357\273\277'; cat "$data/Axes"; } | cmp -s "$work/storage/demo/--json" - ||
+{ printf '\357\273\277'; cat "$data/Axes"; } | cmp -s "$work/storage/demo/--json" - && pass ||
   fail "save -- --json did not save a file named --json"
 rm -f "$work/storage/demo/--json"
 run 0 @"$data/Signals" "" types -- /demo/CONFIG/Signals
@@ -223,9 +221,9 @@ run_to() {
   else
     wine "$exe" "$@" 2>"$work/err" </dev/null >"$target" || got=$?
   fi
-  [ "$got" = "$status" ] || fail "kelvane $* >$target exited $got, expected $status"
+  [ "$got" = "$status" ] && pass || fail "kelvane $* >$target exited $got, expected $status"
   printf '%s' "$err" >"$work/want-err"
-  cmp -s "$work/err" "$work/want-err" || fail "kelvane $* >$target stderr:
+  cmp -s "$work/err" "$work/want-err" && pass || fail "kelvane $* >$target stderr:
 $(diff "$work/want-err" "$work/err" | head -20)"
 }
 for target in /dev/full closed; do
@@ -261,8 +259,8 @@ mkdir -p "$work/big-data/big"
 awk 'BEGIN { for (i = 0; i < 200000; i++) printf "Name%d\n", i }' >"$work/big-data/big/List"
 got=$(TAVSIM_DATA=$(winepath -w "$work/big-data") wine "$exe" types /big/CONFIG/List 2>"$work/err" </dev/null |
       head -c 5; echo "${PIPESTATUS[0]}")
-[ "$got" = "Name01" ] || fail "types | head -c 5: printed and exited: $got"
-grep -qx 'kelvane: cannot write to stdout: 0x800700E9 HRESULT_FROM_WIN32(ERROR_PIPE_NOT_CONNECTED)' "$work/err" ||
+[ "$got" = "Name01" ] && pass || fail "types | head -c 5: printed and exited: $got"
+grep -qx 'kelvane: cannot write to stdout: 0x800700E9 HRESULT_FROM_WIN32(ERROR_PIPE_NOT_CONNECTED)' "$work/err" && pass ||
   fail "types | head -c 5: stderr $(cat "$work/err")"
 
 # --- the command line: usage errors exit 2, with the synopsis of the command
@@ -310,17 +308,17 @@ run 0 "kelvane 1.0.0
 " "" --version
 
 # --- help: the whole program's, or one command's, however it is asked for
-wine "$exe" --help >"$work/help" || fail "--help exited $?"
-head -1 "$work/help" | grep -qx 'Usage: kelvane COMMAND \[ARGUMENTS\]' || fail "--help: $(head -1 "$work/help")"
-[ "$(grep -A1 '^Exit status:' "$work/help" | tr '\n' ' ')" = "Exit status: 0 done, 1 a request or writing its output failed, 2 the command line is wrong. " ] ||
+wine "$exe" --help >"$work/help" && pass || fail "--help exited $?"
+head -1 "$work/help" | grep -qx 'Usage: kelvane COMMAND \[ARGUMENTS\]' && pass || fail "--help: $(head -1 "$work/help")"
+[ "$(grep -A1 '^Exit status:' "$work/help" | tr '\n' ' ')" = "Exit status: 0 done, 1 a request or writing its output failed, 2 the command line is wrong. " ] && pass ||
   fail "--help does not tell the exit status"
 for variable in TAVSIM_DATA TAVSIM_STORAGE; do
-  grep -q "^  $variable " "$work/help" || fail "--help does not name $variable"
+  grep -q "^  $variable " "$work/help" && pass || fail "--help does not name $variable"
 done
 for form in help -h /?; do run 0 @"$work/help" "" "$form"; done
 for command in types count save reset; do
-  wine "$exe" help "$command" >"$work/help-$command" || fail "help $command exited $?"
-  head -1 "$work/help-$command" | grep -q "^Usage: kelvane $command URL" ||
+  wine "$exe" help "$command" >"$work/help-$command" && pass || fail "help $command exited $?"
+  head -1 "$work/help-$command" | grep -q "^Usage: kelvane $command URL" && pass ||
     fail "help $command: $(head -1 "$work/help-$command")"
   cmp -s "$work/help-$command" "$work/help" && fail "help $command is the whole help"
   run 0 @"$work/help-$command" "" "$command" --help
@@ -348,8 +346,5 @@ $(hint "the controller-access components are not registered; for the simulator: 
 " count /demo/CONFIG/Axes
 wine regsvr32 /u /s "$(winepath -w "$kelvane_dll")"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "cli: every command, sync and async, every mode name, help, the hints and the bad inputs behave"
+echo "cli: every command, sync and async, every mode name, help, the hints and the bad inputs"
+verdict

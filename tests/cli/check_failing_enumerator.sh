@@ -8,12 +8,14 @@ set -euo pipefail
 exe=$1 fake_dll=$2 prefix=$3 work=$4
 
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+source "$(dirname "$0")/../support/checks.sh"
 wine_prefix_up "$prefix"
 rm -rf "$work"
 mkdir -p "$work"
 
 clsid='{0C5D3E8A-6B51-4A4E-9C0F-2D7B1E96A4F3}'
 classes='HKCR'
+# shellcheck disable=SC2317  # called through on_exit
 unregister() {
   wine reg delete "$classes\\Kelvane.Kelvane" /f >/dev/null 2>&1 || true
   wine reg delete "$classes\\CLSID\\$clsid" /f >/dev/null 2>&1 || true
@@ -24,8 +26,6 @@ wine reg add "$classes\\Kelvane.Kelvane\\CLSID" /ve /d "$clsid" /f >/dev/null
 wine reg add "$classes\\CLSID\\$clsid\\InprocServer32" /ve /d "$(winepath -w "$fake_dll")" /f >/dev/null
 wine reg add "$classes\\CLSID\\$clsid\\InprocServer32" /v ThreadingModel /d Both /f >/dev/null
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 names() { local i; for ((i = $1; i < $2; i++)); do echo "n$i"; done; }
 quoted() { local i; for ((i = 0; i < $1; i++)); do printf '%s"n%d"' "$([ "$i" = 0 ] || echo ,)" "$i"; done; }
 
@@ -35,11 +35,11 @@ case_() {
   shift 3
   local got=0
   wine "$exe" "$@" >"$work/out" 2>"$work/err" </dev/null || got=$?
-  [ "$got" = "$status" ] || fail "kelvane $* exited $got, expected $status"
+  [ "$got" = "$status" ] && pass || fail "kelvane $* exited $got, expected $status"
   printf '%s' "$out" >"$work/want-out"
   printf '%s' "$err" >"$work/want-err"
-  cmp -s "$work/out" "$work/want-out" || fail "kelvane $* stdout: $(diff "$work/want-out" "$work/out" | head -5)"
-  cmp -s "$work/err" "$work/want-err" || fail "kelvane $* stderr: $(cat "$work/err")"
+  cmp -s "$work/out" "$work/want-out" && pass || fail "kelvane $* stdout: $(diff "$work/want-out" "$work/out" | head -5)"
+  cmp -s "$work/err" "$work/want-err" && pass || fail "kelvane $* stderr: $(cat "$work/err")"
 }
 remnext="kelvane: RemNext failed: 0x8007000E E_OUTOFMEMORY
 "
@@ -61,5 +61,5 @@ case_ 1 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/150-128\",$error}
 case_ 1 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/150-0\",$error}
 " "$remnext" types /fake/CONFIG/150-0 --json --sort natural
 
-[ "$failures" = 0 ] || { echo "$failures failing-enumerator case(s) failed"; exit 1; }
 echo "cli: a RemNext failure halfway fails the run, plain and --json"
+verdict

@@ -8,6 +8,7 @@ set -euo pipefail
 exe=$1 kelvane_dll=$2 tavsim_dll=$3 prefix=$4 work=$5 decoder=$6
 
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+source "$(dirname "$0")/../support/checks.sh"
 wine_prefix_up "$prefix"
 for dll in "$kelvane_dll" "$tavsim_dll"; do wine regsvr32 /s "$(winepath -w "$dll")"; done
 
@@ -18,8 +19,6 @@ export TAVSIM_STORAGE
 # Beside the data folder: the simulator refuses a storage folder that holds it.
 TAVSIM_STORAGE=$(winepath -w "$work/storage")
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # json STATUS EXPECTED ARGS...: kelvane ARGS --json exits with STATUS and
 # prints exactly the document EXPECTED and a line feed.
@@ -28,9 +27,9 @@ json() {
   shift 2
   local got=0
   wine "$exe" "$@" --json >"$work/out" 2>"$work/err" </dev/null || got=$?
-  [ "$got" = "$status" ] || fail "kelvane $* --json exited $got, expected $status"
+  [ "$got" = "$status" ] && pass || fail "kelvane $* --json exited $got, expected $status"
   printf '%s\n' "$expected" >"$work/want"
-  cmp -s "$work/out" "$work/want" || fail "kelvane $* --json printed:
+  cmp -s "$work/out" "$work/want" && pass || fail "kelvane $* --json printed:
 $(cat "$work/out")
 expected:
 $expected"
@@ -50,8 +49,8 @@ json 0 '{"command":"count","url":"/demo/CONFIG/Spare","count":0}' count /demo/CO
 # A whole sorted domain: the same names as the plain output, in its order.
 wine "$exe" types /demo/CONFIG/Axes --sort natural-mixed >"$work/plain"
 wine "$exe" types /demo/CONFIG/Axes --sort natural-mixed --json >"$work/out"
-[ "$(decoded_names)" = "$(cat "$work/plain")" ] || fail "the JSON names differ from the plain ones"
-grep -q '"count":35,' "$work/out" || fail "the JSON count of Axes is not 35"
+[ "$(decoded_names)" = "$(cat "$work/plain")" ] && pass || fail "the JSON names differ from the plain ones"
+grep -q '"count":35,' "$work/out" && pass || fail "the JSON count of Axes is not 35"
 LC_ALL=C grep -q '[^ -~]' "$work/out" && fail "the document is not plain ASCII"
 
 # --- escaping: quotes, backslashes, control characters, non-ASCII, a pair
@@ -61,7 +60,7 @@ export TAVSIM_DATA
 TAVSIM_DATA=$(winepath -w "$work/data")
 json 0 '{"command":"types","url":"/odd/CONFIG/Names","count":8,"names":["say \"hi\"","back\\slash","ctrl\u0001x","del\u007f","bs\bff\f","\u00d6lpumpe","\ud83d\ude00","a/b"]}' \
      types /odd/CONFIG/Names
-[ "$(decoded_names)" = "$(cat "$work/data/odd/Names")" ] ||
+[ "$(decoded_names)" = "$(cat "$work/data/odd/Names")" ] && pass ||
   fail "a JSON parser does not read the names back as they were"
 unset TAVSIM_DATA
 
@@ -73,11 +72,11 @@ json 1 '{"command":"count","url":"demo/CONFIG/Axes","error":{"operation":"Init",
 json 1 '{"command":"count","url":"/nosuch/CONFIG/Axes","error":{"operation":"Init","hresult":"0x80070003","name":"HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)","trace":"Failed initializing OB:KelvaneImpl[76]; "}}' \
      count /nosuch/CONFIG/Axes --async
 # The plain diagnostics stay on stderr.
-grep -q '^kelvane: Init failed: 0x80070003' "$work/err" || fail "no diagnostics on stderr with --json"
+grep -q '^kelvane: Init failed: 0x80070003' "$work/err" && pass || fail "no diagnostics on stderr with --json"
 
 # --- save and reset: the URL and the file, or the failure; sync and async
 json 0 '{"command":"save","url":"/demo/CONFIG/Axes","file":"copy"}' save /demo/CONFIG/Axes copy
-[ -f "$work/storage/demo/copy" ] || fail "save --json saved no copy"
+[ -f "$work/storage/demo/copy" ] && pass || fail "save --json saved no copy"
 json 0 '{"command":"save","url":"/demo/CONFIG/Signals","file":"Axes"}' save /demo/CONFIG/Signals Axes --async
 json 0 '{"command":"count","url":"/demo/CONFIG/Axes","count":30}' count /demo/CONFIG/Axes
 json 0 '{"command":"reset","url":"/demo/CONFIG/Axes"}' reset /demo/CONFIG/Axes
@@ -90,14 +89,14 @@ json 1 '{"command":"save","url":"/demo/CONFIG/Axes","file":"","error":{"operatio
 json 1 '{"command":"reset","url":"/demo/CONFIG/Nosuch","error":{"operation":"Init","hresult":"0x80070002","name":"HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)","trace":"Couldn'"'"'t create controller connection:KelvaneImpl[104]; "}}' \
      reset /demo/CONFIG/Nosuch --async
 # The hint stays on stderr, after the diagnostics.
-[ "$(tail -1 "$work/err")" = "kelvane: hint: the controller's domains are the files in \"$(winepath -w "$(dirname "$tavsim_dll")/tavsim-data/demo")\" and those saved in its storage folder; \"Nosuch\" is none of them" ] ||
+[ "$(tail -1 "$work/err")" = "kelvane: hint: the controller's domains are the files in \"$(winepath -w "$(dirname "$tavsim_dll")/tavsim-data/demo")\" and those saved in its storage folder; \"Nosuch\" is none of them" ] && pass ||
   fail "no hint after the diagnostics with --json: $(cat "$work/err")"
 
 # --- a wrong command line: exit 2, the message on stderr and in the document,
 # wherever --json stands before "--"
 json 2 '{"command":"types","url":"/demo/CONFIG/Axes","error":{"operation":"command line","message":"unknown sort mode: sideways"}}' \
      types /demo/CONFIG/Axes --sort sideways
-grep -qx 'kelvane: unknown sort mode: sideways' "$work/err" || fail "a usage error with --json: stderr $(cat "$work/err")"
+grep -qx 'kelvane: unknown sort mode: sideways' "$work/err" && pass || fail "a usage error with --json: stderr $(cat "$work/err")"
 json 2 '{"command":"count","url":null,"error":{"operation":"command line","message":"missing URL"}}' count
 json 2 '{"command":null,"url":null,"error":{"operation":"command line","message":"unknown command: list"}}' list /x
 json 2 '{"command":"save","url":"/demo/CONFIG/Axes","error":{"operation":"command line","message":"too many arguments: c"}}' \
@@ -105,10 +104,10 @@ json 2 '{"command":"save","url":"/demo/CONFIG/Axes","error":{"operation":"comman
 json 2 '{"command":"types","url":"/demo/CONFIG/Axes","error":{"operation":"command line","message":"unknown option: --sorted=\"x\""}}' \
      types /demo/CONFIG/Axes '--sorted="x"'
 wine "$exe" --json save /demo/CONFIG/Axes >"$work/out" 2>/dev/null </dev/null && status=0 || status=$?
-[ "$status" = 2 ] && [ "$(cat "$work/out")" = '{"command":null,"url":null,"error":{"operation":"command line","message":"unknown command: --json"}}' ] ||
+[ "$status" = 2 ] && [ "$(cat "$work/out")" = '{"command":null,"url":null,"error":{"operation":"command line","message":"unknown command: --json"}}' ] && pass ||
   fail "--json before the command: exit $status, stdout $(cat "$work/out")"
 wine "$exe" save /demo/CONFIG/Axes -- --json x >"$work/out" 2>/dev/null </dev/null && status=0 || status=$?
-[ "$status" = 2 ] && [ ! -s "$work/out" ] || fail "--json after --: exit $status, stdout $(cat "$work/out")"
+[ "$status" = 2 ] && [ ! -s "$work/out" ] && pass || fail "--json after --: exit $status, stdout $(cat "$work/out")"
 
 # --- not registered: no trace at all, and a quote in the operation's name
 wine regsvr32 /u /s "$(winepath -w "$kelvane_dll")"
@@ -116,5 +115,4 @@ json 1 '{"command":"count","url":"/demo/CONFIG/Axes","error":{"operation":"CLSID
      count /demo/CONFIG/Axes
 wine regsvr32 /u /s "$(winepath -w "$tavsim_dll")"
 
-[ "$failures" = 0 ] || { echo "$failures --json case(s) failed"; exit 1; }
-echo "cli --json: every case passed"
+verdict

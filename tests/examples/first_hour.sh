@@ -6,6 +6,7 @@
 # The last command must print what the guide says it prints, and the SDK
 # folder must hold only what the install put there.
 set -euo pipefail
+source "$(dirname "$0")/../support/checks.sh"
 build=$1 src=$2 scratch=$3
 guide=$src/docs/guide.md
 
@@ -14,8 +15,8 @@ steps=$(awk '/^<!-- first-hour -->$/{on=1; next} /^<!-- \/first-hour -->$/{on=0}
 expected=$(awk '/^<!-- \/first-hour -->$/{after=1; next}
                 after && /^```/{if (inside) exit; inside=1; next}
                 inside' "$guide")
-[ -n "$steps" ] || { echo "the guide has no first-hour steps"; exit 1; }
-[ -n "$expected" ] || { echo "the guide does not say what the steps print"; exit 1; }
+[ -n "$steps" ] || die "the guide has no first-hour steps"
+[ -n "$expected" ] || die "the guide does not say what the steps print"
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -30,22 +31,18 @@ wine_prefix_make "$scratch/wineprefix"
 on_exit wine_prefix_down "$scratch/wineprefix"
 
 if ! bash -euo pipefail -c "$steps" >steps.log 2>&1 </dev/null; then
-  echo "the guide's steps failed:"
   cat steps.log
-  exit 1
+  die "the guide's steps failed: the above"
 fi
 actual=$(tail -n 1 steps.log | tr -d '\r')
-if [ "$actual" != "$expected" ]; then
-  echo "the last step printed '$actual'; the guide says '$expected'"
-  exit 1
-fi
-[ -f example-build/count_types.exe ] && [ -f sdk/lib/cmake/Kelvane/KelvaneConfig.cmake ] ||
-  { echo "the steps did not build against the installed SDK"; exit 1; }
+[ "$actual" = "$expected" ] && pass || die "the last step printed '$actual'; the guide says '$expected'"
+[ -f example-build/count_types.exe ] && [ -f sdk/lib/cmake/Kelvane/KelvaneConfig.cmake ] && pass ||
+  die "the steps did not build against the installed SDK"
 # The steps leave the SDK folder exactly as an install makes it.
 cmake --install "$build" --prefix "$scratch/sdk-as-installed" >/dev/null
 if ! diff <(cd sdk && find . | sort) <(cd sdk-as-installed && find . | sort) >sdk.diff; then
-  echo "the steps wrote into the SDK folder:"
   cat sdk.diff
-  exit 1
+  die "the steps wrote into the SDK folder: the above"
 fi
-echo "first hour: the guide's steps ran and printed: $actual"
+passed "first hour: the guide's steps ran and printed: $actual"
+verdict

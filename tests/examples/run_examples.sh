@@ -6,12 +6,12 @@ set -euo pipefail
 prefix=$1 kelvane_dll=$2 tavsim_dll=$3 examples=$4 expected=$5
 
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+source "$(dirname "$0")/../support/checks.sh"
 wine_prefix_up "$prefix"
 
 wine regsvr32 /s "$(winepath -w "$kelvane_dll")"
 wine regsvr32 /s "$(winepath -w "$tavsim_dll")"
 
-failures=0
 out=$(mktemp) err=$(mktemp)
 on_exit rm -f "$out" "$err"
 
@@ -29,9 +29,9 @@ check() {
     echo "FAILED $name: exit $rc (expected $want_rc)"
     diff <(echo "$want_out") "$out" | sed 's/^/  stdout /' || true
     diff <(echo "$want_err") "$err" | sed 's/^/  stderr /' || true
-    failures=$((failures + 1))
+    fail "$name"
   else
-    echo "ok $name"
+    passed "ok $name"
   fi
 }
 
@@ -80,5 +80,4 @@ check "count: after regsvr32 /u" 1 "" \
       count_types /demo/CONFIG/Axes
 wine regsvr32 /u /s "$(winepath -w "$tavsim_dll")"
 
-[ "$failures" = 0 ] || { echo "$failures example case(s) failed"; exit 1; }
-echo "examples: every case passed"
+verdict

@@ -14,6 +14,7 @@
 # - regsvr32 of the same DLLs writes exactly the keys the package writes.
 # The scratch folder is removed when everything passed.
 set -euo pipefail
+source "$(dirname "$0")/../support/checks.sh"
 src=$1 scratch=$2 msi=$3 kelvane_dll=$4 kelvaneps_dll=$5 tavsim_dll=$6 surrogate_exe=$7
 shift 7
 [ "${1:-}" = -- ] && shift
@@ -29,7 +30,6 @@ export TAVSIM_STORAGE
 mkdir -p "$scratch/storage"
 TAVSIM_STORAGE=$(winepath -w "$scratch/storage")
 
-fail() { echo "FAIL: $*"; exit 1; }
 clsid=$(idl_uuid Kelvane)
 # The component categories and the proxy/stub class are not in the IDL.
 roots=('HKCR\Kelvane.Kelvane.1' 'HKCR\Kelvane.Kelvane' "HKCR\\CLSID\\$clsid"
@@ -65,9 +65,9 @@ installed_dir() {
 # The demo controller's type count through the installed client.
 count_axes() {
   local out
-  out=$(wine "$(installed_dir)\\kelvane.exe" count /demo/CONFIG/Axes | tr -d '\r') ||
-    fail "the installed kelvane.exe failed: $out"
-  [ "$out" = 35 ] || fail "the installed kelvane.exe counted '$out' types in Axes, expected 35"
+  out=$(wine "$(installed_dir)\\kelvane.exe" count /demo/CONFIG/Axes | tr -d '\r') && pass ||
+    die "the installed kelvane.exe failed: $out"
+  [ "$out" = 35 ] && pass || die "the installed kelvane.exe counted '$out' types in Axes, expected 35"
 }
 # The registry, one "key<TAB>value" line per value and one "key<TAB>" per key,
 # without what Wine itself changes on every start (the display driver's keys).
@@ -101,48 +101,48 @@ registry >"$scratch/registry.before"
 files >"$scratch/files.before"
 
 # Install N with the optional feature, and use it.
-wine msiexec /i "$(winepath -w "$msi")" /qn ADDLOCAL=ALL || fail "msiexec /i exited with $?"
+wine msiexec /i "$(winepath -w "$msi")" /qn ADDLOCAL=ALL && pass || die "msiexec /i exited with $?"
 dir=$(installed_dir)
-[ -n "$dir" ] || fail "no InprocServer32 path after the install"
-wine reg query "HKLM\\Software\\Classes\\CLSID\\$clsid" /reg:32 >/dev/null 2>&1 ||
-  fail "the class is not registered for the machine"
+[ -n "$dir" ] && pass || die "no InprocServer32 path after the install"
+wine reg query "HKLM\\Software\\Classes\\CLSID\\$clsid" /reg:32 >/dev/null 2>&1 && pass ||
+  die "the class is not registered for the machine"
 if wine reg query "HKCU\\Software\\Classes\\CLSID\\$clsid" >/dev/null 2>&1; then
-  fail "the class is registered for the user"
+  die "the class is registered for the user"
 fi
 count_axes
 # The opt-in hosting: the installed surrogate serves the same count to
 # another process, and ends when its last object is gone.
-out=$(timeout 60 wine "$dir\\kelvane.exe" count /demo/CONFIG/Axes --out-of-process | tr -d '\r') ||
-  fail "the installed surrogate failed: $out"
-[ "$out" = 35 ] || fail "the installed surrogate counted '$out' types in Axes, expected 35"
+out=$(timeout 60 wine "$dir\\kelvane.exe" count /demo/CONFIG/Axes --out-of-process | tr -d '\r') && pass ||
+  die "the installed surrogate failed: $out"
+[ "$out" = 35 ] && pass || die "the installed surrogate counted '$out' types in Axes, expected 35"
 keys "$dir" >"$scratch/keys.msi"
-diff -u "$expected_keys" "$scratch/keys.msi" || fail "the installed keys are not the expected ones"
-[ "$(products | wc -l)" -eq 1 ] || fail "after one install, the products are: $(products)"
+diff -u "$expected_keys" "$scratch/keys.msi" && pass || die "the installed keys are not the expected ones"
+[ "$(products | wc -l)" -eq 1 ] && pass || die "after one install, the products are: $(products)"
 
 # N+1 over N: a major upgrade leaves one product, and it works.
 IFS=. read -r major minor patch < <(sed -n 's/.*kelvane-\([0-9.]*\)\.msi$/\1/p' <<<"$msi")
 next=$major.$minor.$((patch + 1))
 cmake -DOUTPUT="$scratch/kelvane-$next.msi" -DVERSION="$next" -DSTAGE="$scratch/stage" "$@" \
-      -P "$src/installer/BuildMsi.cmake" >/dev/null || fail "building version $next failed"
-wine msiexec /i "$(winepath -w "$scratch/kelvane-$next.msi")" /qn ADDLOCAL=ALL ||
-  fail "msiexec /i of version $next exited with $?"
+      -P "$src/installer/BuildMsi.cmake" >/dev/null && pass || die "building version $next failed"
+wine msiexec /i "$(winepath -w "$scratch/kelvane-$next.msi")" /qn ADDLOCAL=ALL && pass ||
+  die "msiexec /i of version $next exited with $?"
 product=$(products)
-[ "$(wc -l <<<"$product")" -eq 1 ] || fail "after the upgrade, the products are: $product"
+[ "$(wc -l <<<"$product")" -eq 1 ] && pass || die "after the upgrade, the products are: $product"
 version=$(wine reg query "$product" /v DisplayVersion | tr -d '\r' | awk '/DisplayVersion/ { print $3 }')
-[ "$version" = "$next" ] || fail "after the upgrade, the product's version is '$version', not $next"
+[ "$version" = "$next" ] && pass || die "after the upgrade, the product's version is '$version', not $next"
 count_axes
-keys "$dir" | diff -u "$expected_keys" - || fail "after the upgrade, the keys are not the expected ones"
+keys "$dir" | diff -u "$expected_keys" - && pass || die "after the upgrade, the keys are not the expected ones"
 
 # N over N+1 is refused, and N+1 stays as it was.
 if wine msiexec /i "$(winepath -w "$msi")" /qn ADDLOCAL=ALL; then
-  fail "version N installed over N+1"
+  die "version N installed over N+1"
 fi
-[ "$(products)" = "$product" ] || fail "after the refused downgrade, the products are: $(products)"
+[ "$(products)" = "$product" ] && pass || die "after the refused downgrade, the products are: $(products)"
 count_axes
 
 # Uninstall: everything as it was.
-wine msiexec /x "$(winepath -w "$scratch/kelvane-$next.msi")" /qn || fail "msiexec /x exited with $?"
-[ -z "$(keys "$dir")" ] || fail "keys left after the uninstall: $(keys "$dir")"
+wine msiexec /x "$(winepath -w "$scratch/kelvane-$next.msi")" /qn && pass || die "msiexec /x exited with $?"
+[ -z "$(keys "$dir")" ] && pass || die "keys left after the uninstall: $(keys "$dir")"
 registry >"$scratch/registry.after"
 files >"$scratch/files.after"
 # The installer's own empty folders for its bookkeeping may stay: Windows has
@@ -150,20 +150,20 @@ files >"$scratch/files.after"
 left=$(comm -13 "$scratch/registry.before" "$scratch/registry.after" |
        grep -v -x -E 'HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer(\\(Features|Products|UpgradeCodes))?'$'\t' || true)
 gone=$(comm -23 "$scratch/registry.before" "$scratch/registry.after")
-[ -z "$left$gone" ] || fail "the uninstall changed the registry: added: $left; removed: $gone"
+[ -z "$left$gone" ] && pass || die "the uninstall changed the registry: added: $left; removed: $gone"
 left=$(comm -13 "$scratch/files.before" "$scratch/files.after" | grep -v -x './windows/Installer' || true)
 gone=$(comm -23 "$scratch/files.before" "$scratch/files.after")
-[ -z "$left$gone" ] || fail "the uninstall changed drive C: added: $left; removed: $gone"
+[ -z "$left$gone" ] && pass || die "the uninstall changed drive C: added: $left; removed: $gone"
 
 # The optional feature is off unless asked for.
-wine msiexec /i "$(winepath -w "$msi")" /qn || fail "msiexec /i without ADDLOCAL exited with $?"
-[ "$(installed_dir)" = "$dir" ] || fail "without ADDLOCAL, kelvane.dll is not where it was"
+wine msiexec /i "$(winepath -w "$msi")" /qn && pass || die "msiexec /i without ADDLOCAL exited with $?"
+[ "$(installed_dir)" = "$dir" ] && pass || die "without ADDLOCAL, kelvane.dll is not where it was"
 installed=$(cd "$(winepath -u "$dir")" && find . | sort | xargs)
-[ "$installed" = ". ./kelvane.dll ./kelvaneps.dll" ] || fail "without ADDLOCAL, the package installed: $installed"
-keys "$dir" | diff -u <(kelvane_keys) - ||
-  fail "without ADDLOCAL, the keys are not Kelvane's alone"
-wine msiexec /x "$(winepath -w "$msi")" /qn || fail "msiexec /x of kelvane.dll alone exited with $?"
-[ -z "$(keys "$dir")" ] || fail "keys left after removing kelvane.dll alone: $(keys "$dir")"
+[ "$installed" = ". ./kelvane.dll ./kelvaneps.dll" ] && pass || die "without ADDLOCAL, the package installed: $installed"
+keys "$dir" | diff -u <(kelvane_keys) - && pass ||
+  die "without ADDLOCAL, the keys are not Kelvane's alone"
+wine msiexec /x "$(winepath -w "$msi")" /qn && pass || die "msiexec /x of kelvane.dll alone exited with $?"
+[ -z "$(keys "$dir")" ] && pass || die "keys left after removing kelvane.dll alone: $(keys "$dir")"
 
 # The install never runs our code: a package whose kelvane.dll is no DLL at
 # all installs and registers all the same.
@@ -176,32 +176,33 @@ for argument in "$@"; do
   fi
   arguments+=("$argument")
 done
-grep -q -x -F "$scratch/kelvane.dll" "$scratch/binaries.txt" || fail "the package's binaries name no kelvane.dll"
+grep -q -x -F "$scratch/kelvane.dll" "$scratch/binaries.txt" && pass || die "the package's binaries name no kelvane.dll"
 cmake -DOUTPUT="$scratch/no-dll.msi" -DVERSION="$next" -DSTAGE="$scratch/stage" "${arguments[@]}" \
-      -P "$src/installer/BuildMsi.cmake" >/dev/null || fail "building the package without a DLL failed"
-wine msiexec /i "$(winepath -w "$scratch/no-dll.msi")" /qn || fail "msiexec /i of a package without a DLL exited with $?"
-keys "$dir" | diff -u <(kelvane_keys) - ||
-  fail "the package without a DLL registered other keys"
-wine msiexec /x "$(winepath -w "$scratch/no-dll.msi")" /qn || fail "msiexec /x of a package without a DLL exited with $?"
+      -P "$src/installer/BuildMsi.cmake" >/dev/null && pass || die "building the package without a DLL failed"
+wine msiexec /i "$(winepath -w "$scratch/no-dll.msi")" /qn && pass || die "msiexec /i of a package without a DLL exited with $?"
+keys "$dir" | diff -u <(kelvane_keys) - && pass ||
+  die "the package without a DLL registered other keys"
+wine msiexec /x "$(winepath -w "$scratch/no-dll.msi")" /qn && pass || die "msiexec /x of a package without a DLL exited with $?"
 
 # The same DLLs registered by their own code write the same keys.
 mkdir -p "$scratch/registered"
 cp "$kelvane_dll" "$kelvaneps_dll" "$tavsim_dll" "$surrogate_exe" "$scratch/registered/"
 for dll in kelvane.dll kelvaneps.dll tavsim.dll; do
-  wine regsvr32 /s "$(winepath -w "$scratch/registered/$dll")" || fail "regsvr32 $dll"
+  wine regsvr32 /s "$(winepath -w "$scratch/registered/$dll")" && pass || die "regsvr32 $dll"
 done
 # The hosting as scripts/register.sh -s writes it.
-wine reg add "HKCR\\CLSID\\$clsid" /v AppID /d "$clsid" /f /reg:32 >/dev/null || fail "reg add AppID"
+wine reg add "HKCR\\CLSID\\$clsid" /v AppID /d "$clsid" /f /reg:32 >/dev/null && pass || die "reg add AppID"
 wine reg add "HKCR\\AppID\\$clsid" /v DllSurrogate /f /reg:32 \
-     /d "$(winepath -w "$scratch/registered/kelvane-surrogate.exe")" >/dev/null || fail "reg add DllSurrogate"
+     /d "$(winepath -w "$scratch/registered/kelvane-surrogate.exe")" >/dev/null && pass || die "reg add DllSurrogate"
 keys "$(winepath -w "$scratch/registered")" >"$scratch/keys.regsvr32"
-wine reg delete "HKCR\\AppID\\$clsid" /f /reg:32 >/dev/null || fail "reg delete AppID"
+wine reg delete "HKCR\\AppID\\$clsid" /f /reg:32 >/dev/null && pass || die "reg delete AppID"
 for dll in kelvane.dll kelvaneps.dll tavsim.dll; do
-  wine regsvr32 /u /s "$(winepath -w "$scratch/registered/$dll")" || fail "regsvr32 /u $dll"
+  wine regsvr32 /u /s "$(winepath -w "$scratch/registered/$dll")" && pass || die "regsvr32 /u $dll"
 done
-diff -u "$scratch/keys.regsvr32" "$scratch/keys.msi" ||
-  fail "the package writes other keys than the DLLs' own registration"
+diff -u "$scratch/keys.regsvr32" "$scratch/keys.msi" && pass ||
+  die "the package writes other keys than the DLLs' own registration"
 
 wine_prefix_down "$WINEPREFIX"
 rm -rf "$scratch"
-echo "msi: installed, used, upgraded to $next and removed without a trace"
+passed "msi: installed, used, upgraded to $next and removed without a trace"
+verdict

@@ -3,6 +3,7 @@
 # of a layer (separated by ";"). A file that includes just the header is
 # preprocessed with exactly those directories: "found" must succeed, and
 # "missing" must fail because that header, and no other, is not found.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/Verdict.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(STRINGS ${CASES} cases)
@@ -45,3 +46,4 @@ if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
 message(STATUS "${index} include cases as expected")
+kelvane_verdict(${index} 0)

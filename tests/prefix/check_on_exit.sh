@@ -7,6 +7,7 @@
 set -euo pipefail
 work=$1
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+source "$(dirname "$0")/../support/checks.sh"
 setup=$(cd "$(dirname "$0")/../../scripts" && pwd)/wine-prefix.sh
 
 mkdir -p "$work"
@@ -55,8 +56,6 @@ case $way in
 esac
 END
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 expected_log="a subshell's own
 ready
 second, server up
@@ -81,12 +80,12 @@ while read -r way status; do
   else
     timeout 60 bash "$work/child.sh" "$setup" "$prefix" "$log" "$way" || got=$?
   fi
-  [ "$got" = "$status" ] || fail "$way: the script exited $got, expected $status"
-  [ "$(cat "$log")" = "$expected_log" ] || fail "$way: the clean-ups wrote
+  [ "$got" = "$status" ] && pass || fail "$way: the script exited $got, expected $status"
+  [ "$(cat "$log")" = "$expected_log" ] && pass || fail "$way: the clean-ups wrote
 $(cat "$log")
 expected
 $expected_log"
-  servers_gone || fail "$way: the prefix's wineserver still runs: $(servers "$prefix")"
+  servers_gone && pass || fail "$way: the prefix's wineserver still runs: $(servers "$prefix")"
 done <<'END'
 end 0
 exit 3
@@ -94,5 +93,5 @@ failure 1
 signal 143
 END
 
-[ "$failures" = 0 ] || { echo "$failures on_exit case(s) failed"; exit 1; }
 echo "on_exit: the caller's clean-ups run, last given first, while the prefix's server runs; then it stops; the status stays"
+verdict

@@ -6,8 +6,8 @@
 # - without a prefix of the user's, `cmake --install` writes into the build
 #   tree's sdk/, never into the host's /usr/local; a prefix given wins.
 set -euo pipefail
+source "$(dirname "$0")/../support/checks.sh"
 src=$1 scratch=$2
-fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$scratch"
 # As the README's scripts and the guide write it: the toolchain's relative path,
 # which CMake stores absolute and so met as new on the second configure.
@@ -16,16 +16,17 @@ configure() {
 }
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$scratch/CMakeCache.txt"; }
 
-configure >"$scratch.first.log" || { cat "$scratch.first.log"; fail "the first configure failed"; }
-again=$(configure) || { echo "$again"; fail "the second configure failed"; }
-if grep -q -i 'warning' <<<"$again"; then echo "$again"; fail "the second configure warns"; fi
-grep -q -i 'warning' "$scratch.first.log" && { cat "$scratch.first.log"; fail "the first configure warns"; }
-[ "$(cached CMAKE_BUILD_TYPE)" = Release ] || fail "the default build type is '$(cached CMAKE_BUILD_TYPE)'"
-[ "$(cached CMAKE_INSTALL_PREFIX)" = "$scratch/sdk" ] ||
-  fail "the default install prefix is '$(cached CMAKE_INSTALL_PREFIX)', not $scratch/sdk"
-grep -q "set(CMAKE_INSTALL_PREFIX \"$scratch/sdk\")" "$scratch/cmake_install.cmake" ||
-  fail "cmake --install would not default to $scratch/sdk"
+configure >"$scratch.first.log" || { cat "$scratch.first.log"; die "the first configure failed"; }
+again=$(configure) || { echo "$again"; die "the second configure failed"; }
+if grep -q -i 'warning' <<<"$again"; then echo "$again"; die "the second configure warns"; fi
+grep -q -i 'warning' "$scratch.first.log" && { cat "$scratch.first.log"; die "the first configure warns"; }
+[ "$(cached CMAKE_BUILD_TYPE)" = Release ] && pass || die "the default build type is '$(cached CMAKE_BUILD_TYPE)'"
+[ "$(cached CMAKE_INSTALL_PREFIX)" = "$scratch/sdk" ] && pass ||
+  die "the default install prefix is '$(cached CMAKE_INSTALL_PREFIX)', not $scratch/sdk"
+grep -q "set(CMAKE_INSTALL_PREFIX \"$scratch/sdk\")" "$scratch/cmake_install.cmake" && pass ||
+  die "cmake --install would not default to $scratch/sdk"
 configure -DCMAKE_INSTALL_PREFIX=/opt/kelvane-sdk >/dev/null
-[ "$(cached CMAKE_INSTALL_PREFIX)" = /opt/kelvane-sdk ] || fail "a prefix given on the command line did not win"
+[ "$(cached CMAKE_INSTALL_PREFIX)" = /opt/kelvane-sdk ] && pass || die "a prefix given on the command line did not win"
 rm -rf "$scratch" "$scratch.first.log"
-echo "configure: no warning the second time, Release and $scratch/sdk by default"
+passed "configure: no warning the second time, Release and $scratch/sdk by default"
+verdict

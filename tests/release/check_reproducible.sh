@@ -8,13 +8,13 @@
 # umask. The two run side by side; the scratch folder is removed when they
 # agree.
 set -euo pipefail
+source "$(dirname "$0")/../support/checks.sh"
 src=$1 scratch=$2
-fail() { echo "FAIL: $*"; exit 1; }
 
 rm -rf "$scratch"
 mkdir -p "$scratch/one" "$scratch/elsewhere/copy"
 tar -C "$src" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$scratch/elsewhere/copy" -xf -
-epoch=$(git -C "$src" log -1 --format=%ct) || fail "the source folder is no git checkout"
+epoch=$(git -C "$src" log -1 --format=%ct) && pass || die "the source folder is no git checkout"
 unset SOURCE_DATE_EPOCH
 
 jobs=$(( $(nproc) > 2 ? $(nproc) / 2 : 1 ))
@@ -29,8 +29,8 @@ sleep 2
 (umask 077; export SOURCE_DATE_EPOCH=$epoch TZ=Pacific/Kiritimati
  build "$scratch/elsewhere/copy" "$scratch/elsewhere/copy/out/two" "$scratch/two.log") &
 second=$!
-wait $first || { cat "$scratch/one.log"; fail "the first build failed"; }
-wait $second || { cat "$scratch/two.log"; fail "the second build failed"; }
+wait $first || { cat "$scratch/one.log"; die "the first build failed"; }
+wait $second || { cat "$scratch/two.log"; die "the second build failed"; }
 
 one=$scratch/one/build two=$scratch/elsewhere/copy/out/two
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$one/CMakeCache.txt")
@@ -39,15 +39,16 @@ for file in server/kelvane.dll server/kelvane.dll.debug bin/tavsim.dll bin/tavsi
             bin/kelvane.exe bin/kelvane.exe.debug bin/kelvaneps.dll bin/kelvaneps.dll.debug \
             bin/kelvane-surrogate.exe bin/kelvane-surrogate.exe.debug generated/kelvane.tlb generated/kelvane.h \
             generated/kelvane_i.c "kelvane-$version.msi"; do
-  [ -f "$one/$file" ] || fail "the build made no $file"
+  [ -f "$one/$file" ] && pass || die "the build made no $file"
   if ! cmp -s "$one/$file" "$two/$file"; then
     echo "differs: $file ($(cmp -l "$one/$file" "$two/$file" 2>/dev/null | wc -l) bytes)"
     differ=1
   fi
 done
-[ $differ -eq 0 ] || fail "two builds of one source differ (both kept in $scratch)"
+[ $differ -eq 0 ] && pass || die "two builds of one source differ (both kept in $scratch)"
 stamp="Created by WIDL version [0-9.]* at $(date -u -d "@$epoch" '+%a %b %e %H:%M:%S %Y')"
-LC_ALL=C grep -a -q "$stamp" "$one/generated/kelvane.tlb" ||
-  fail "the type library does not carry the last commit's time: $(LC_ALL=C grep -a -o 'Created by WIDL[^\n]*' "$one/generated/kelvane.tlb")"
+LC_ALL=C grep -a -q "$stamp" "$one/generated/kelvane.tlb" && pass ||
+  die "the type library does not carry the last commit's time: $(LC_ALL=C grep -a -o 'Created by WIDL[^\n]*' "$one/generated/kelvane.tlb")"
 rm -rf "$scratch"
-echo "reproducible: two builds gave the same kelvane.dll, tavsim.dll, kelvane.exe, their symbols, kelvane.tlb, kelvane.h, kelvane_i.c and kelvane-$version.msi"
+passed "reproducible: two builds gave the same kelvane.dll, tavsim.dll, kelvane.exe, their symbols, kelvane.tlb, kelvane.h, kelvane_i.c and kelvane-$version.msi"
+verdict

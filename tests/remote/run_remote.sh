@@ -10,15 +10,15 @@ prefix=$1 program=$2 proxy=$3 kelvane=$4 tavsim=$5 surrogate=$6 cli=$7 bench=$8
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-prefix.sh"
 source "$here/../../scripts/idl-uuid.sh"
+source "$here/../support/checks.sh"
 wine_prefix_up "$prefix"
 unset TAVSIM_DATA TAVSIM_STORAGE
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 regsvr() { timeout 60 wine regsvr32 /s "$@"; }
 proxy_clsid='{D07DB835-5F6A-4D93-855A-3FD88E01C01F}'
 ids_of() {  # NAME...: their identifiers from the interface definition, one a line
   local name
-  for name in "$@"; do idl_uuid "$name" || fail "the interface definition has no $name"; done
+  for name in "$@"; do idl_uuid "$name" || die "the interface definition has no $name"; done
 }
 # The library's four interfaces, then the controller-access interfaces and
 # the client's callback.
@@ -35,27 +35,27 @@ proxy_of() {  # the ProxyStubClsid32 of an IID, or nothing
 regsvr /u "$(winepath -w "$proxy")" || true
 regsvr "$(winepath -w "$kelvane")" "$(winepath -w "$tavsim")"
 for iid in $interfaces; do
-  [ -z "$(proxy_of "$iid")" ] || fail "kelvane.dll or tavsim.dll wrote Interface\\$iid"
+  [ -z "$(proxy_of "$iid")" ] && pass || die "kelvane.dll or tavsim.dll wrote Interface\\$iid"
 done
 regsvr "$(winepath -w "$proxy")"
 for iid in $interfaces; do
-  [ "$(proxy_of "$iid")" = "$proxy_clsid" ] || fail "no ProxyStubClsid32 for $iid"
+  [ "$(proxy_of "$iid")" = "$proxy_clsid" ] && pass || die "no ProxyStubClsid32 for $iid"
 done
 for iid in $local_only; do
-  [ -z "$(proxy_of "$iid")" ] || fail "a local interface has a proxy: $iid"
+  [ -z "$(proxy_of "$iid")" ] && pass || die "a local interface has a proxy: $iid"
 done
-echo "registered: ProxyStubClsid32 $proxy_clsid for all ten remotable interfaces"
+passed "registered: ProxyStubClsid32 $proxy_clsid for all ten remotable interfaces"
 
 regsvr /u "$(winepath -w "$proxy")"
 for iid in $interfaces; do
   if timeout 30 wine reg query "HKCR\\Interface\\$iid" >/dev/null 2>&1; then
-    fail "Interface\\$iid left after unregistration"
+    die "Interface\\$iid left after unregistration"
   fi
 done
 if timeout 30 wine reg query "HKCR\\CLSID\\$proxy_clsid" >/dev/null 2>&1; then
-  fail "the proxy's class key left after unregistration"
+  die "the proxy's class key left after unregistration"
 fi
-echo "unregistered: every Interface key and the proxy's class key removed"
+passed "unregistered: every Interface key and the proxy's class key removed"
 
 regsvr "$(winepath -w "$proxy")"
 
@@ -65,12 +65,12 @@ value_of() {  # KEY VALUE: the value's data, or nothing
   timeout 30 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -nE "s/^ *$2 +REG_SZ +//p"
 }
 register() { timeout 60 bash "$here/../../scripts/register.sh" "$@" "$(dirname "$prefix")" "$kelvane" >/dev/null; }
-[ -z "$(value_of "HKCR\\CLSID\\$clsid" AppID)" ] || fail "the default registration has an AppID"
+[ -z "$(value_of "HKCR\\CLSID\\$clsid" AppID)" ] && pass || die "the default registration has an AppID"
 register -s "$surrogate"
-[ "$(value_of "HKCR\\CLSID\\$clsid" AppID)" = "$clsid" ] || fail "no AppID under the class key"
-[ "$(value_of "HKCR\\AppID\\$clsid" DllSurrogate)" = "$(winepath -w "$surrogate")" ] ||
-  fail "no DllSurrogate naming the surrogate"
-echo "registered: AppID and DllSurrogate for hosting out of process"
+[ "$(value_of "HKCR\\CLSID\\$clsid" AppID)" = "$clsid" ] && pass || die "no AppID under the class key"
+[ "$(value_of "HKCR\\AppID\\$clsid" DllSurrogate)" = "$(winepath -w "$surrogate")" ] && pass ||
+  die "no DllSurrogate naming the surrogate"
+passed "registered: AppID and DllSurrogate for hosting out of process"
 
 # The surrogates of this prefix (the program's path names the build).
 surrogates() { wine_prefix_pids "$WINEPREFIX" "kelvane-surrogate.exe /PROCESSID"; }
@@ -83,17 +83,16 @@ wait_no_surrogate() {
     sleep 0.1
     tries=$((tries - 1))
   done
-  fail "a surrogate outlived its clients: $(surrogates | xargs)"
+  die "a surrogate outlived its clients: $(surrogates | xargs)"
 }
 
-status=0
-timeout 120 wine "$program" --gtest_filter=-*Killed* || status=$?
+gtest_check timeout 120 wine "$program" --gtest_filter=-*Killed*
 wait_no_surrogate
 
 # The bench's three paths, in its quick mode: every path must do its work
 # correctly; no time is asserted.
-timeout 60 wine "$bench" --quick >/dev/null || fail "kelvane-bench-remote --quick failed"
-echo "kelvane-bench-remote --quick: every path did its work"
+timeout 60 wine "$bench" --quick >/dev/null && pass || die "kelvane-bench-remote --quick failed"
+passed "kelvane-bench-remote --quick: every path did its work"
 wait_no_surrogate
 
 # The command-line client out of process, its output cut short by head: it
@@ -104,15 +103,15 @@ started=$SECONDS
 names=$(timeout 30 wine "$cli" types /demo/CONFIG/Axes --out-of-process 2>&1 | head -n 2 | tr -d '\r' |
         tr '\n' ' ')
 set -o pipefail
-[ $((SECONDS - started)) -lt 20 ] || fail "kelvane.exe --out-of-process | head hangs"
-[ "$names" = "Axis1 Axis2 " ] || fail "kelvane.exe --out-of-process printed '$names'"
-echo "kelvane.exe --out-of-process | head: done"
+[ $((SECONDS - started)) -lt 20 ] && pass || die "kelvane.exe --out-of-process | head hangs"
+[ "$names" = "Axis1 Axis2 " ] && pass || die "kelvane.exe --out-of-process printed '$names'"
+passed "kelvane.exe --out-of-process | head: done"
 
 register -u -s "$surrogate"
 register
-[ -z "$(value_of "HKCR\\CLSID\\$clsid" AppID)" ] || fail "the AppID is left after -u -s"
-if timeout 30 wine reg query "HKCR\\AppID\\$clsid" >/dev/null 2>&1; then fail "AppID key left"; fi
-echo "unregistered: the hosting out of process removed"
+[ -z "$(value_of "HKCR\\CLSID\\$clsid" AppID)" ] && pass || die "the AppID is left after -u -s"
+if timeout 30 wine reg query "HKCR\\AppID\\$clsid" >/dev/null 2>&1; then die "AppID key left"; fi
+passed "unregistered: the hosting out of process removed"
 
 # Nothing the tests started may outlive them.
 wait_no_surrogate
@@ -120,7 +119,7 @@ wait_no_surrogate
 # Last, on its own: a surrogate killed during a call, after which Wine's
 # services keep its stale class registration until the prefix stops.
 register -s "$surrogate"
-timeout 60 wine "$program" --gtest_filter=*Killed* || status=$?
+gtest_check timeout 60 wine "$program" --gtest_filter=*Killed*
 register -u -s "$surrogate"
 wineserver -k || true
-exit $status
+verdict

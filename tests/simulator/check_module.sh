@@ -3,15 +3,15 @@
 # registration through regsvr32 in a Wine prefix of these tests' own, after
 # which the COM run time finds both classes and the demo data beside the DLL.
 set -euo pipefail
+source "$(dirname "$0")/../support/checks.sh"
 dll=$1 probe=$2 objdump=$3 prefix=$4
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # --- the export and import tables
 bash "$(dirname "$0")/../support/check-exports.sh" "$objdump" "$dll" \
   "DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer" \
-  "kernel32 advapi32 user32 ole32 oleaut32 msvcrt" || fail "the export or import table is not the module's"
-echo "module: four exports with ordinals 1-4, system imports only"
+  "kernel32 advapi32 user32 ole32 oleaut32 msvcrt" && pass || die "the export or import table is not the module's"
+passed "module: four exports with ordinals 1-4, system imports only"
 
 # --- registration in the tests' own prefix
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
@@ -22,13 +22,13 @@ binder_clsid=$(idl_uuid TavUrlBinder)
 unset TAVSIM_DATA TAVSIM_STORAGE
 windll=$(winepath -w "$dll")
 
-wine regsvr32 /s "$windll" || fail "regsvr32 failed"
+wine regsvr32 /s "$windll" && pass || die "regsvr32 failed"
 for clsid in "$controller_clsid" "$binder_clsid"; do
   entry=$(wine reg query "HKCR\\CLSID\\$clsid\\InprocServer32" 2>/dev/null | tr -d '\r')
-  grep -qF "ThreadingModel    REG_SZ    Both" <<<"$entry" || fail "no ThreadingModel Both for $clsid: $entry"
-  grep -qiF "(Default)    REG_SZ    $windll" <<<"$entry" || fail "no module path for $clsid: $entry"
+  grep -qF "ThreadingModel    REG_SZ    Both" <<<"$entry" && pass || die "no ThreadingModel Both for $clsid: $entry"
+  grep -qiF "(Default)    REG_SZ    $windll" <<<"$entry" && pass || die "no module path for $clsid: $entry"
 done
-echo "registered: both classes, InprocServer32 with ThreadingModel Both"
+passed "registered: both classes, InprocServer32 with ThreadingModel Both"
 
 expected="create 0x00000000
 init 0x00000000
@@ -36,7 +36,7 @@ send 0x00000000 status 0x00000000
 $(tr '\n' '|' < "$(dirname "$dll")/tavsim-data/demo/Programs")
 bind 0x00000000 status 0x00000000"
 actual=$(wine "$probe" demo /demo/CONFIG/Programs | tr -d '\r')
-[ "$actual" = "$expected" ] || fail "probe printed
+[ "$actual" = "$expected" ] && pass || die "probe printed
 $actual
 expected
 $expected"
@@ -44,13 +44,14 @@ actual=$(wine "$probe" nosuch /nosuch/CONFIG/Programs | tr -d '\r')
 expected="create 0x00000000
 init 0x80070003
 bind 0x00000000 status 0x80070003"
-[ "$actual" = "$expected" ] || fail "probe printed for an unknown controller
+[ "$actual" = "$expected" ] && pass || die "probe printed for an unknown controller
 $actual"
-echo "created through COM: the demo data beside the DLL answers"
+passed "created through COM: the demo data beside the DLL answers"
 
-wine regsvr32 /u /s "$windll" || fail "regsvr32 /u failed"
+wine regsvr32 /u /s "$windll" && pass || die "regsvr32 /u failed"
 for clsid in "$controller_clsid" "$binder_clsid"; do
-  if wine reg query "HKCR\\CLSID\\$clsid" >/dev/null 2>&1; then fail "$clsid still registered"; fi
+  if wine reg query "HKCR\\CLSID\\$clsid" >/dev/null 2>&1; then die "$clsid still registered"; fi
 done
-wine reg query 'HKCR\CLSID' >/dev/null 2>&1 || fail "HKCR\\CLSID is gone"
-echo "unregistered: both class keys removed, CLSID kept"
+wine reg query 'HKCR\CLSID' >/dev/null 2>&1 && pass || die "HKCR\\CLSID is gone"
+passed "unregistered: both class keys removed, CLSID kept"
+verdict

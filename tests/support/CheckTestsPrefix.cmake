@@ -2,6 +2,7 @@
 # that makes the prefix and starts its server: one without it would run
 # before the prefix exists, or while the fixture's first test makes it anew.
 #   cmake -DBUILD=<build tree> -DPREFIX=<the tests' prefix> -P CheckTestsPrefix.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/Verdict.cmake)
 execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --show-only=json-v1
                 WORKING_DIRECTORY ${BUILD} OUTPUT_VARIABLE json RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
@@ -54,4 +55,6 @@ if(NOT users)
   message(FATAL_ERROR "no test runs in the tests' prefix ${PREFIX}")
 endif()
 list(JOIN users " " users)
-message("in the tests' prefix, each with its fixture: ${users}")
+message(STATUS "in the tests' prefix, each with its fixture: ${users}")
+list(LENGTH users checked)
+kelvane_verdict(${checked} 0)

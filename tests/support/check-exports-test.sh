@@ -4,6 +4,7 @@
 #   check-exports-test.sh CC OBJDUMP WORK
 # A DLL whose tables are right passes; every other one fails, saying why.
 set -euo pipefail
+source "$(dirname "$0")/checks.sh"
 cc=$1 objdump=$2 work=$3
 checker=$(dirname "$0")/check-exports.sh
 rm -rf "$work"
@@ -33,8 +34,6 @@ def() {
   [ $# = 0 ] || echo "  $*"
 }
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # NAME | DEF ARGUMENTS | EXPECTED EXPORTS | ALLOWED IMPORTS | what the checker says ("ok" to pass)
 while IFS='|' read -r name def_args exports imports says; do
   name=$(xargs <<<"$name") says=$(sed -E 's/^ +| +$//g' <<<"$says")
@@ -49,10 +48,10 @@ while IFS='|' read -r name def_args exports imports says; do
   status=0
   out=$(bash "$checker" "$objdump" "$work/$name.dll" "$exports" "$imports" 2>&1) || status=$?
   if [ "$says" = ok ]; then
-    [ "$status" = 0 ] || fail "$name: rejected: $out"
+    [ "$status" = 0 ] && pass || fail "$name: rejected: $out"
   else
-    [ "$status" != 0 ] || fail "$name: passed: $out"
-    grep -qF -- "$says" <<<"$out" || fail "$name: says '$out', not '$says'"
+    [ "$status" != 0 ] && pass || fail "$name: passed: $out"
+    grep -qF -- "$says" <<<"$out" && pass || fail "$name: says '$out', not '$says'"
   fi
 done <<END
 right          | 1 2 3 4                    | $four           | kernel32 msvcrt     | ok
@@ -68,5 +67,5 @@ no-imports     | 1 2 3 4                    | $four           | kernel32 msvcrt 
 not-a-module   | 1 2 3 4                    | $four           | kernel32 msvcrt     | file format not recognized
 END
 
-[ "$failures" = 0 ] || { echo "$failures export checker case(s) failed"; exit 1; }
 echo "export checker: passes the right tables, rejects each wrong one and says why"
+verdict

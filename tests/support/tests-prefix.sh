@@ -9,17 +9,20 @@
 # be cut short before "down", a minute after the last program has gone.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
+source "$(dirname "$0")/checks.sh"
 [ -n "${2:-}" ] || set -- usage
 case $1 in
   up)
     wine_prefix_down "$2"
     rm -rf "$2"
     wine_prefix_serve "$2" 60
-    echo "tests' prefix: $WINEPREFIX, its wineserver started"
+    passed "tests' prefix: $WINEPREFIX, its wineserver started"
+    verdict
     ;;
   down)
     wine_prefix_down "$2"
-    echo "tests' prefix: $2, its wineserver stopped"
+    passed "tests' prefix: $2, its wineserver stopped"
+    verdict
     ;;
   *)
     echo "usage: $0 up|down PREFIX" >&2

@@ -10,12 +10,13 @@ set -euo pipefail
 export KELVANE_BUILD=$1
 work=$2 cases=$3
 source "$(dirname "$0")/prefix64.sh"
+source "$(dirname "$0")/../support/checks.sh"
 x64_prefix_up "$work"
 x64_register
 unset TAVSIM_DATA  # the demo data beside tavsim.dll
 mkdir -p "$work/storage32" "$work/storage64"
 
-failures=0 ran=0
+ran=0
 while read -r -a args; do
   [ "${#args[@]}" = 0 ] || [[ ${args[0]} == \#* ]] && continue
   for side in 32 64; do
@@ -27,18 +28,19 @@ while read -r -a args; do
     echo "$status" >"$work/status$side"
   done
   # The next command meets a new surrogate, with the environment it passes.
-  x64_surrogate_ended || { echo "FAIL: kelvane ${args[*]}: the surrogate outlived its client"; failures=$((failures + 1)); }
+  x64_surrogate_ended && pass || fail "kelvane ${args[*]}: the surrogate outlived its client"
   ran=$((ran + 1))
   for part in status out err; do
-    if ! cmp -s "$work/${part}32" "$work/${part}64"; then
-      echo "FAIL: kelvane ${args[*]}: the 64-bit client's $part differs"
+    if cmp -s "$work/${part}32" "$work/${part}64"; then
+      pass
+    else
+      fail "kelvane ${args[*]}: the 64-bit client's $part differs"
       diff "$work/${part}32" "$work/${part}64" | head -10
-      failures=$((failures + 1))
     fi
   done
 done <"$cases"
-[ "$ran" -gt 0 ] || { echo "FAIL: no cases in $cases"; exit 1; }
-diff -r "$work/storage32" "$work/storage64" || { echo "FAIL: the two sides' storage differs"; failures=$((failures + 1)); }
+[ "$ran" -gt 0 ] || die "no cases in $cases"
+diff -r "$work/storage32" "$work/storage64" && pass || fail "the two sides' storage differs"
 
-[ "$failures" = 0 ] || { echo "$failures difference(s) in $ran command(s)"; exit 1; }
-echo "64-bit kelvane.exe: $ran command(s) of $(basename "$cases") as the 32-bit one"
+echo "64-bit kelvane.exe: $ran command(s) of $(basename "$cases") compared with the 32-bit one"
+verdict

@@ -10,12 +10,11 @@ set -euo pipefail
 export KELVANE_BUILD=$1
 work=$2
 source "$(dirname "$0")/prefix64.sh"
+source "$(dirname "$0")/../support/checks.sh"
 x64_prefix_up "$work"
 unset TAVSIM_DATA TAVSIM_STORAGE
 b=$KELVANE_BUILD
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # key VIEW KEY: the key's values as reg prints them, or nothing if it is missing.
 key() {
   local text
@@ -39,51 +38,51 @@ iid_kelvane=$(idl_uuid IKelvane)
 count64() { timeout 60 wine "$b/bin/x64/kelvane.exe" count /demo/CONFIG/Axes >"$work/out" 2>"$work/err" </dev/null; }
 
 # --- the 32-bit servers, as on any machine; then the registry as it is without the 64-bit side
-x64_registered kelvane.dll tavsim.dll || fail "registering the 32-bit servers"
-[ -n "$(key 32 "CLSID\\$kelvane_clsid\\InprocServer32")" ] || fail "kelvane.dll is not in the 32-bit view"
-[ -z "$(key 64 "CLSID\\$kelvane_clsid")" ] || fail "kelvane.dll wrote its class into the 64-bit view"
+x64_registered kelvane.dll tavsim.dll && pass || fail "registering the 32-bit servers"
+[ -n "$(key 32 "CLSID\\$kelvane_clsid\\InprocServer32")" ] && pass || fail "kelvane.dll is not in the 32-bit view"
+[ -z "$(key 64 "CLSID\\$kelvane_clsid")" ] && pass || fail "kelvane.dll wrote its class into the 64-bit view"
 # The type library's key is one for both views: a 64-bit client reads the same win32 entry.
 for view in 32 64; do
   [ "$(value $view "TypeLib\\$(idl_uuid KELVANELib)\\1.0\\409\\win32" '\(Default\)')" = \
-    "$(timeout 30 winepath -w "$b/server/kelvane.dll")" ] || fail "the type library is not registered as win32 in the $view-bit view"
+    "$(timeout 30 winepath -w "$b/server/kelvane.dll")" ] && pass || fail "the type library is not registered as win32 in the $view-bit view"
 done
 export_classes "$work/before"
 
 # --- the 64-bit client finds the ProgID, and the identifiers of its GUID library are the registered ones
-timeout 60 wine "$b/x64/kelvane_layout64.exe" </dev/null | tr -d '\r' >"$work/layout" || fail "the 64-bit layout program failed"
-grep -qxF "CLSID_Kelvane $kelvane_clsid" "$work/layout" || fail "CLSID_Kelvane: $(head -1 "$work/layout")"
-grep -qxF "Kelvane.Kelvane $kelvane_clsid" "$work/layout" || fail "the ProgID in the 64-bit process: $(tail -1 "$work/layout")"
-grep -qxF "IID_IKelvane $iid_kelvane" "$work/layout" || fail "IID_IKelvane of the 64-bit library"
+timeout 60 wine "$b/x64/kelvane_layout64.exe" </dev/null | tr -d '\r' >"$work/layout" && pass || fail "the 64-bit layout program failed"
+grep -qxF "CLSID_Kelvane $kelvane_clsid" "$work/layout" && pass || fail "CLSID_Kelvane: $(head -1 "$work/layout")"
+grep -qxF "Kelvane.Kelvane $kelvane_clsid" "$work/layout" && pass || fail "the ProgID in the 64-bit process: $(tail -1 "$work/layout")"
+grep -qxF "IID_IKelvane $iid_kelvane" "$work/layout" && pass || fail "IID_IKelvane of the 64-bit library"
 
 # --- both proxies and the surrogate: each where it belongs
-x64_registered -s kelvaneps.dll || fail "registering the 32-bit proxy and the surrogate"
+x64_registered -s kelvaneps.dll && pass || fail "registering the 32-bit proxy and the surrogate"
 if count64; then fail "a 64-bit client got Kelvane without the 64-bit proxy"; fi
-grep -q 'CoCreateInstance failed: 0x80040154 REGDB_E_CLASSNOTREG' "$work/err" ||
+grep -q 'CoCreateInstance failed: 0x80040154 REGDB_E_CLASSNOTREG' "$work/err" && pass ||
   fail "without the 64-bit proxy: $(cat "$work/err")"
-x64_registered x64/kelvaneps.dll || fail "registering the 64-bit proxy"
+x64_registered x64/kelvaneps.dll && pass || fail "registering the 64-bit proxy"
 for view in 32 64; do
-  [ "$(value $view "Interface\\$iid_kelvane\\ProxyStubClsid32" '\(Default\)')" = "$proxy_clsid" ] ||
+  [ "$(value $view "Interface\\$iid_kelvane\\ProxyStubClsid32" '\(Default\)')" = "$proxy_clsid" ] && pass ||
     fail "no proxy of IKelvane in the $view-bit view"
-  [ "$(value $view "CLSID\\$kelvane_clsid" AppID)" = "$kelvane_clsid" ] || fail "no AppID in the $view-bit view"
+  [ "$(value $view "CLSID\\$kelvane_clsid" AppID)" = "$kelvane_clsid" ] && pass || fail "no AppID in the $view-bit view"
 done
-[ "$(value 32 "CLSID\\$proxy_clsid\\InprocServer32" '\(Default\)')" = "$(timeout 30 winepath -w "$b/bin/kelvaneps.dll")" ] ||
+[ "$(value 32 "CLSID\\$proxy_clsid\\InprocServer32" '\(Default\)')" = "$(timeout 30 winepath -w "$b/bin/kelvaneps.dll")" ] && pass ||
   fail "the 32-bit view's proxy is not the 32-bit DLL"
-[ "$(value 64 "CLSID\\$proxy_clsid\\InprocServer32" '\(Default\)')" = "$(timeout 30 winepath -w "$b/bin/x64/kelvaneps.dll")" ] ||
+[ "$(value 64 "CLSID\\$proxy_clsid\\InprocServer32" '\(Default\)')" = "$(timeout 30 winepath -w "$b/bin/x64/kelvaneps.dll")" ] && pass ||
   fail "the 64-bit view's proxy is not the 64-bit DLL"
-[ -z "$(key 64 "CLSID\\$kelvane_clsid\\InprocServer32")" ] || fail "a 64-bit view InprocServer32 for the 32-bit class"
-[ "$(value 32 "AppID\\$kelvane_clsid" DllSurrogate)" = "$(timeout 30 winepath -w "$b/bin/kelvane-surrogate.exe")" ] ||
+[ -z "$(key 64 "CLSID\\$kelvane_clsid\\InprocServer32")" ] && pass || fail "a 64-bit view InprocServer32 for the 32-bit class"
+[ "$(value 32 "AppID\\$kelvane_clsid" DllSurrogate)" = "$(timeout 30 winepath -w "$b/bin/kelvane-surrogate.exe")" ] && pass ||
   fail "the AppID names no surrogate"
-count64 && [ "$(tr -d '\r' <"$work/out")" = 35 ] || fail "the 64-bit client: $(cat "$work/out" "$work/err")"
+count64 && [ "$(tr -d '\r' <"$work/out")" = 35 ] && pass || fail "the 64-bit client: $(cat "$work/out" "$work/err")"
 # (The surrogate stays: the client that had no proxy never released what
 # the surrogate marshaled for it, and COM forgets that only after minutes.)
 
 # --- unregistered again: nothing of either proxy or the surrogate is left, in either view
-x64_registered -u -s x64/kelvaneps.dll kelvaneps.dll || fail "unregistering the proxies and the surrogate"
+x64_registered -u -s x64/kelvaneps.dll kelvaneps.dll && pass || fail "unregistering the proxies and the surrogate"
 export_classes "$work/after"
 for view in 32 64; do
-  diff "$work/before.$view" "$work/after.$view" >"$work/left.$view" ||
+  diff "$work/before.$view" "$work/after.$view" >"$work/left.$view" && pass ||
     fail "left in the $view-bit view: $(head -20 "$work/left.$view")"
 done
 
-[ "$failures" = 0 ] || { echo "$failures registration case(s) failed"; exit 1; }
 echo "64-bit registration: each DLL in its own view, the AppID in both, nothing left behind"
+verdict

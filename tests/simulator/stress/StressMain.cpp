@@ -270,6 +270,7 @@ int RunParent() {
   }
   if (!ok) {
     std::fprintf(stderr, "cannot set up %ls\n", root.c_str());
+    std::printf("0 passed, 1 failed\n");
     return 1;
   }
 
@@ -348,6 +349,8 @@ int RunParent() {
   std::filesystem::remove_all(root, ignored);
   std::printf("%s\n", ok ? "no false failure, no lost save, no torn read, nothing left over"
                          : "FAILED");
+  // The whole run is one check; its verdict is the closing line.
+  std::printf("%d passed, %d failed\n", ok ? 1 : 0, ok ? 0 : 1);
   return ok ? 0 : 1;
 }
 

@@ -1,0 +1,28 @@
+# Every test of the tree runs under the one judge (kelvane_add_test): one
+# added with a bare add_test would pass on an exit status alone.
+#   cmake -DBUILD=<build tree> -DJUDGE=<judge.sh> -P CheckJudged.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/Verdict.cmake)
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --show-only=json-v1
+                WORKING_DIRECTORY ${BUILD} OUTPUT_VARIABLE json RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "ctest --show-only failed with ${code}")
+endif()
+set(unjudged "")
+string(JSON count LENGTH "${json}" tests)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON name GET "${json}" tests ${i} name)
+  string(JSON words ERROR_VARIABLE none LENGTH "${json}" tests ${i} command)
+  set(judge "")
+  if(NOT none AND words GREATER 2)
+    string(JSON judge GET "${json}" tests ${i} command 1)
+  endif()
+  if(NOT judge STREQUAL "${JUDGE}")
+    list(APPEND unjudged ${name})
+  endif()
+endforeach()
+if(unjudged)
+  list(JOIN unjudged " " unjudged)
+  message(FATAL_ERROR "tests not run under ${JUDGE}: ${unjudged} (add them with kelvane_add_test)")
+endif()
+kelvane_verdict(${count} 0)
