@@ -10,6 +10,7 @@
 #include "com/GuidText.h"
 #include "com/ReturnIfFailed.h"
 #include "com/ScopedRegKey.h"
+#include "com/WideText.h"
 
 namespace {
 
@@ -18,9 +19,10 @@ constexpr LCID kDescriptionLocale = 0x409;  // the descriptions are US English
 // Whether HKCR\CLSID\{clsid}\Implemented Categories is there (S_OK), is not
 // (S_FALSE), or cannot be told (a failure).
 HRESULT ImplementedCategoriesPresence(REFCLSID clsid) {
-  wchar_t path[96];
-  wsprintfW(path, L"CLSID\\%s\\Implemented Categories", GuidText(clsid).Get());
-  return RegistryKeyPresence(HKEY_CLASSES_ROOT, path);
+  WideText path;
+  path.Append(L"CLSID\\").Append(GuidText(clsid).Get()).Append(L"\\Implemented Categories");
+  if (!path.Ok()) return E_OUTOFMEMORY;
+  return RegistryKeyPresence(HKEY_CLASSES_ROOT, path.Get());
 }
 
 HRESULT NameCategories(ICatRegister* manager, const ComCategory* categories, ULONG count) {

@@ -9,8 +9,6 @@
 template <class Base>
 class CComObject : public Base {
  public:
-  typedef Base _BaseClass;
-
   explicit CComObject(void* = nullptr) { g_module.Lock(); }
 
   // Destruction: park the count, give the module lock back, then the bases

@@ -104,8 +104,6 @@ HRESULT ConstructComObject(Object** pp) {
 template <class ThreadModel>
 class CComObjectRootEx {
  public:
-  typedef ThreadModel _ThreadModel;
-
   CComObjectRootEx() : m_dwRef(0) {}
 
   // Creation hooks, run by the creators with the count held at 1.

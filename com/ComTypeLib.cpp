@@ -18,31 +18,24 @@ F PerUserFunction(bool perUser, const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(FindPerUserTypeLibFunction(perUser, name)));
 }
 
-// A library's attributes, given back to it when they go.
-class LibAttributes {
- public:
-  explicit LibAttributes(ITypeLib* typeLib) : m_typeLib(typeLib) {}
-  ~LibAttributes() {
-    if (m_attr) m_typeLib->ReleaseTLibAttr(m_attr);
-  }
-  LibAttributes(const LibAttributes&) = delete;
-  LibAttributes& operator=(const LibAttributes&) = delete;
-  HRESULT Read() { return m_typeLib->GetLibAttr(&m_attr); }
-  const TLIBATTR* operator->() const { return m_attr; }
-
- private:
-  ITypeLib* m_typeLib;
-  TLIBATTR* m_attr = nullptr;
-};
+// A copy of a library's attributes; the library's own block goes back at once.
+HRESULT ReadLibAttributes(ITypeLib* typeLib, TLIBATTR* copy) {
+  TLIBATTR* attr = nullptr;
+  RETURN_IF_FAILED(typeLib->GetLibAttr(&attr));
+  *copy = *attr;
+  typeLib->ReleaseTLibAttr(attr);
+  return S_OK;
+}
 
 // Whether TypeLib\{libid}\<major>.<minor> is there: S_OK, S_FALSE when it is
 // not, a failure when that cannot be told. Per-user registrations live in
 // the user's own classes.
 HRESULT RegisteredVersionPresence(REFGUID libid, WORD major, WORD minor, bool perUser) {
-  wchar_t path[128];
-  wsprintfW(path, L"%sTypeLib\\%s\\%x.%x", perUser ? L"Software\\Classes\\" : L"",
-            GuidText(libid).Get(), major, minor);
-  return RegistryKeyPresence(perUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT, path);
+  WideText path;
+  path.Append(perUser ? L"Software\\Classes\\" : L"").Append(L"TypeLib\\").Append(GuidText(libid).Get());
+  path.Append(L'\\').AppendHex(major).Append(L'.').AppendHex(minor);
+  if (!path.Ok()) return E_OUTOFMEMORY;
+  return RegistryKeyPresence(perUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT, path.Get());
 }
 
 HRESULT Load(HMODULE module, ModulePath* path, ITypeLib** typeLib) {
@@ -97,18 +90,16 @@ HRESULT RegisterModuleTypeLib(HMODULE module, bool perUser) {
 HRESULT UnregisterModuleTypeLib(HMODULE module, bool perUser) {
   ComPtr<ITypeLib> typeLib;
   RETURN_IF_FAILED(LoadModuleTypeLib(module, typeLib.Receive()));
-  LibAttributes attr(typeLib.Get());
-  RETURN_IF_FAILED(attr.Read());
+  TLIBATTR attr;
+  RETURN_IF_FAILED(ReadLibAttributes(typeLib.Get(), &attr));
   auto forUser = PerUserFunction<UnregisterForUserFn>(perUser, "UnRegisterTypeLibForUser");
   // A library whose version is no longer registered counts as removed (the
   // system would call that an invalid argument); a registered one that
   // cannot be removed still fails.
-  if (RegisteredVersionPresence(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum,
+  if (RegisteredVersionPresence(attr.guid, attr.wMajorVerNum, attr.wMinorVerNum,
                                 forUser != nullptr) == S_FALSE) {
     return S_OK;
   }
-  if (forUser)
-    return forUser(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
-  return UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid,
-                           attr->syskind);
+  if (forUser) return forUser(attr.guid, attr.wMajorVerNum, attr.wMinorVerNum, attr.lcid, attr.syskind);
+  return UnRegisterTypeLib(attr.guid, attr.wMajorVerNum, attr.wMinorVerNum, attr.lcid, attr.syskind);
 }

@@ -2,22 +2,12 @@
 // Owns one reference on a loaded module (LoadLibrary) and frees it once.
 #include <windows.h>
 
-class ScopedModule {
- public:
-  ScopedModule() = default;
-  explicit ScopedModule(HMODULE owned) : m_module(owned) {}
-  ~ScopedModule() { Reset(); }
-  ScopedModule(const ScopedModule&) = delete;
-  ScopedModule& operator=(const ScopedModule&) = delete;
+#include "com/UniqueAny.h"
 
-  void Reset(HMODULE owned = nullptr) {
-    if (owned == m_module) return;
-    if (m_module) FreeLibrary(m_module);
-    m_module = owned;
-  }
-  HMODULE Get() const { return m_module; }
-  explicit operator bool() const { return m_module != nullptr; }
-
- private:
-  HMODULE m_module = nullptr;
+struct ModuleTraits {
+  using Value = HMODULE;
+  static Value Empty() { return nullptr; }
+  static bool IsEmpty(Value module) { return module == nullptr; }
+  static bool Close(Value module) { return FreeLibrary(module) != FALSE; }
 };
+using ScopedModule = UniqueAny<ModuleTraits>;

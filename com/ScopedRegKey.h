@@ -2,28 +2,15 @@
 // ScopedRegKey owns one open registry key and closes it when it goes.
 #include <windows.h>
 
-class ScopedRegKey {
- public:
-  ScopedRegKey() = default;
-  explicit ScopedRegKey(HKEY owned) : m_key(owned) {}
-  ~ScopedRegKey() { Reset(); }
-  ScopedRegKey(const ScopedRegKey&) = delete;
-  ScopedRegKey& operator=(const ScopedRegKey&) = delete;
+#include "com/UniqueAny.h"
 
-  void Reset() {
-    if (m_key) RegCloseKey(m_key);
-    m_key = nullptr;
-  }
-  // For [out] HKEY* parameters: closes what is held, then lends the slot.
-  HKEY* Receive() {
-    Reset();
-    return &m_key;
-  }
-  HKEY Get() const { return m_key; }
-
- private:
-  HKEY m_key = nullptr;
+struct RegKeyTraits {
+  using Value = HKEY;
+  static Value Empty() { return nullptr; }
+  static bool IsEmpty(Value key) { return key == nullptr; }
+  static bool Close(Value key) { return RegCloseKey(key) == ERROR_SUCCESS; }
 };
+using ScopedRegKey = UniqueAny<RegKeyTraits>;
 
 // Whether `path` under `root` is there: S_OK when it is, S_FALSE when it is
 // not, and the system's error when that cannot be told (access refused, ...).

@@ -41,6 +41,17 @@ class WideText {
     } while (value);
     return Append(digits + first, std::size(digits) - first);
   }
+  // Lower-case hex digits without leading zeros, as in a version key "1.a".
+  WideText& AppendHex(unsigned long value) {
+    static const wchar_t kHex[] = L"0123456789abcdef";
+    wchar_t digits[8];
+    size_t first = std::size(digits);
+    do {
+      digits[--first] = kHex[value & 0xF];
+      value >>= 4;
+    } while (value);
+    return Append(digits + first, std::size(digits) - first);
+  }
   // Four upper-case hex digits, as in U+00E9.
   WideText& AppendHex4(unsigned value) {
     static const wchar_t kHex[] = L"0123456789ABCDEF";

@@ -14,9 +14,9 @@ TEST(WideTextTest, AppendsTextCharactersAndNumbers) {
   EXPECT_STREQ(L"", text.Get());
   text.Append(L"U+").AppendHex4(0xE9).Append(L' ').AppendDecimal(0).Append(L',');
   text.AppendDecimal(4294967295ul).Append(static_cast<const wchar_t*>(nullptr));
-  text.Append(L"xyz", 2);
-  EXPECT_STREQ(L"U+00E9 0,4294967295xy", text.Get());
-  EXPECT_EQ(21u, text.Length());
+  text.Append(L"xyz", 2).AppendHex(0).Append(L'.').AppendHex(0xa).Append(L'.').AppendHex(0xFFFFFFFFul);
+  EXPECT_STREQ(L"U+00E9 0,4294967295xy0.a.ffffffff", text.Get());
+  EXPECT_EQ(33u, text.Length());
   EXPECT_TRUE(text.Ok());
 
   text.Truncate(6);
