@@ -1,9 +1,13 @@
 #pragma once
 // CComClassFactory: the class object through which a module's instances are
 // made. It holds the instance creator of its class-table entry.
+#include <memory>
+
 #include "com/ComClassTable.h"
 #include "com/ComObjectCached.h"
 #include "com/ComObjectRoot.h"
+#include "com/HandOut.h"
+#include "com/ReturnIfFailed.h"
 
 class CComClassFactory : public CComObjectRootEx<CComMultiThreadModel>, public IClassFactory {
  public:
@@ -28,17 +32,11 @@ template <class Factory>
 HRESULT CreateCachedClassObject(ComInstanceCreator instanceCreator, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
-  CComObjectCached<Factory>* factory = nullptr;
-  HRESULT hr = CComObjectCached<Factory>::CreateInstance(&factory);
-  if (hr != S_OK) return CreationFailure(hr);
+  std::unique_ptr<CComObjectCached<Factory>> factory;
+  RETURN_IF_FAILED(MakeUnhanded(&factory));
   factory->SetCreator(instanceCreator);
-  hr = factory->QueryInterface(riid, ppv);
-  if (hr != S_OK) {
-    delete factory;  // never handed out
-    *ppv = nullptr;
-    return CreationFailure(hr);
-  }
-  return S_OK;
+  const HRESULT hr = HandOut(&factory, riid, ppv);
+  return hr == S_OK ? S_OK : CreationFailure(hr);
 }
 
 // The class-object creator of an ordinary class-table entry.

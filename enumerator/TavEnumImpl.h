@@ -8,11 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include "com/ComObject.h"
 #include "com/ComObjectRoot.h"
 #include "com/ComPtr.h"
+#include "com/HandOut.h"
+#include "com/ReturnIfFailed.h"
 #include "enumerator/MergeExchangeSort.h"
 
 template <class Base, const IID* piid, class T, class CopyPolicy, class SortPolicy,
@@ -117,9 +120,8 @@ class TavEnumImpl : public Base {
         CloneClass;
     if (!ppenum) return E_POINTER;
     *ppenum = nullptr;
-    CloneClass* clone = nullptr;
-    HRESULT hr = CloneClass::CreateInstance(&clone);
-    if (hr != S_OK || !clone) return hr != S_OK ? CreationFailure(hr) : E_UNEXPECTED;
+    std::unique_ptr<CloneClass> clone;  // destroyed directly, with what it holds, until handed out
+    RETURN_IF_FAILED(MakeUnhanded(&clone));
 
     // The clone keeps alive what its elements were copied from: this
     // enumerator when it holds copies of its own, otherwise whatever this
@@ -127,18 +129,12 @@ class TavEnumImpl : public Base {
     ComPtr<IUnknown> keepAlive((m_ownership & kTavEnumMadeCopies)
                                    ? static_cast<IUnknown*>(static_cast<Base*>(this))
                                    : m_keepAlive.Get());
-    TavEnumImpl* target = clone;
-    hr = target->InitItems(m_first, m_afterLast, keepAlive.Get(), kTavEnumCopy);
-    if (hr == S_OK) {
-      target->m_next = target->m_first + (m_next - m_first);
-      hr = clone->QueryInterface(*piid, reinterpret_cast<void**>(ppenum));
-    }
-    if (hr != S_OK) {
-      delete clone;  // never handed out: destroyed directly, with what it holds
-      *ppenum = nullptr;
-      return CreationFailure(hr);
-    }
-    return S_OK;
+    TavEnumImpl* target = clone.get();
+    HRESULT hr = target->InitItems(m_first, m_afterLast, keepAlive.Get(), kTavEnumCopy);
+    if (hr != S_OK) return CreationFailure(hr);
+    target->m_next = target->m_first + (m_next - m_first);
+    hr = HandOut(&clone, *piid, reinterpret_cast<void**>(ppenum));
+    return hr == S_OK ? S_OK : CreationFailure(hr);
   }
 
   // Reorders every stored element in place; the position keeps its index.
