@@ -1,17 +1,15 @@
-// DllMain and the four exports, one set for every module (each module's
-// .def file gives their ordinals). One object file: the loader's call of
-// DllMain brings the exports into the module with it.
+// The four exports, one set for every module (each module's .def file gives
+// their ordinals and so brings them in), and the work of DllMain.
 #include "com/ModuleEntryPoints.h"
 
 #include <objbase.h>
 
 #include "com/ComModule.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
+BOOL ComModuleMain(HINSTANCE instance, DWORD reason, const ModuleDefinition& module) {
   if (reason == DLL_PROCESS_ATTACH) {
     // A class-table lock that cannot be made leaves the module loaded but
     // unable to make its class objects, which then reports E_OUTOFMEMORY.
-    const ModuleDefinition& module = ThisModule();
     g_module.Init(module.classes, module.classCount, instance, module.typeLibId,
                  module.hasTypeLib);
     // The loader refuses this for a module with static thread-local storage,

@@ -1,7 +1,9 @@
 #pragma once
-// The entry points every module of ours shares: DllMain and the four
-// exports (com/ModuleEntryPoints.cpp) serve any module through g_module. A
-// module links them and defines ThisModule() once, beside its class table.
+// The entry points every module of ours shares: the four exports
+// (com/ModuleEntryPoints.cpp) serve any module through g_module, and
+// ComModuleMain does the work of DllMain. Each module's own DllMain hands
+// ComModuleMain the module's definition, so this layer never names anything
+// of the modules above it.
 #include <windows.h>
 
 #include <cstddef>
@@ -17,5 +19,6 @@ struct ModuleDefinition {
   bool hasTypeLib;
 };
 
-// Defined by each module.
-const ModuleDefinition& ThisModule();
+// What DllMain does for `module`: starts g_module with its class table on
+// attach and ends it on detach; thread notifications are ignored.
+BOOL ComModuleMain(HINSTANCE instance, DWORD reason, const ModuleDefinition& module);

@@ -33,10 +33,10 @@ const ComCategory kKelvaneCategories[] = {
 
 ComClassEntry g_classTable[kClassCount] = {
     {&CLSID_Kelvane, &UpdateKelvaneRegistry, &CreateCachedClassFactory, &CKelvane::CreateInstance,
-     {nullptr}, kKelvaneCategories, 2, &CKelvane::ObjectMain},
+     {nullptr}, kKelvaneCategories, std::size(kKelvaneCategories), &CKelvane::ObjectMain},
 };
 
-const ModuleDefinition& ThisModule() {
+const ModuleDefinition& KelvaneModule() {
   static const ModuleDefinition kelvane = {g_classTable, kClassCount, &LIBID_KELVANELib, true};
   return kelvane;
 }

@@ -41,7 +41,7 @@ ComClassEntry g_classTable[] = {
 
 }  // namespace
 
-const ModuleDefinition& ThisModule() {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
   static const ModuleDefinition tavsim = {g_classTable, std::size(g_classTable), nullptr, false};
-  return tavsim;
+  return ComModuleMain(instance, reason, tavsim);
 }
