@@ -7,6 +7,7 @@ exe=$1 kelvane_dll=$2 tavsim_dll=$3 prefix=$4 expected=$5 work=$6
 
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
 source "$(dirname "$0")/../support/checks.sh"
+source "$(dirname "$0")/run-kelvane.sh"
 wine_prefix_up "$prefix"
 
 rm -rf "$work"
@@ -19,21 +20,6 @@ for dll in "$kelvane_dll" "$tavsim_dll"; do
 done
 data=$(dirname "$tavsim_dll")/tavsim-data/demo
 
-# run STATUS STDOUT STDERR ARGS...: STDOUT and STDERR are the exact texts,
-# or @file for a file's contents.
-run() {
-  local status=$1 out=$2 err=$3
-  shift 3
-  local got_status=0
-  wine "$exe" "$@" >"$work/out" 2>"$work/err" </dev/null || got_status=$?
-  [ "$got_status" = "$status" ] && pass || fail "kelvane $* exited $got_status, expected $status"
-  case $out in @*) cp "${out#@}" "$work/want-out" ;; *) printf '%s' "$out" >"$work/want-out" ;; esac
-  case $err in @*) cp "${err#@}" "$work/want-err" ;; *) printf '%s' "$err" >"$work/want-err" ;; esac
-  cmp -s "$work/out" "$work/want-out" && pass || fail "kelvane $* stdout:
-$(diff "$work/want-out" "$work/out" | head -20)"
-  cmp -s "$work/err" "$work/want-err" && pass || fail "kelvane $* stderr:
-$(diff "$work/want-err" "$work/err" | head -20)"
-}
 lines() { printf '%s\n' "$@"; }
 
 # --- the commands, sync and async

@@ -9,6 +9,7 @@ exe=$1 fake_dll=$2 prefix=$3 work=$4
 
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
 source "$(dirname "$0")/../support/checks.sh"
+source "$(dirname "$0")/run-kelvane.sh"
 wine_prefix_up "$prefix"
 rm -rf "$work"
 mkdir -p "$work"
@@ -29,36 +30,24 @@ wine reg add "$classes\\CLSID\\$clsid\\InprocServer32" /v ThreadingModel /d Both
 names() { local i; for ((i = $1; i < $2; i++)); do echo "n$i"; done; }
 quoted() { local i; for ((i = 0; i < $1; i++)); do printf '%s"n%d"' "$([ "$i" = 0 ] || echo ,)" "$i"; done; }
 
-# case STATUS STDOUT STDERR ARGS...
-case_() {
-  local status=$1 out=$2 err=$3
-  shift 3
-  local got=0
-  wine "$exe" "$@" >"$work/out" 2>"$work/err" </dev/null || got=$?
-  [ "$got" = "$status" ] && pass || fail "kelvane $* exited $got, expected $status"
-  printf '%s' "$out" >"$work/want-out"
-  printf '%s' "$err" >"$work/want-err"
-  cmp -s "$work/out" "$work/want-out" && pass || fail "kelvane $* stdout: $(diff "$work/want-out" "$work/out" | head -5)"
-  cmp -s "$work/err" "$work/want-err" && pass || fail "kelvane $* stderr: $(cat "$work/err")"
-}
 remnext="kelvane: RemNext failed: 0x8007000E E_OUTOFMEMORY
 "
 error='"error":{"operation":"RemNext","hresult":"0x8007000E","name":"E_OUTOFMEMORY","trace":null}'
 
 # 150 names come in batches of 64, and a failing call hands out none of its
 # batch: name 128 fails the third call, 100 the second, 0 the first.
-case_ 0 "$(names 0 150)
+run 0 "$(names 0 150)
 " "" types /fake/CONFIG/150-999
-case_ 1 "$(names 0 128)
+run 1 "$(names 0 128)
 " "$remnext" types /fake/CONFIG/150-128
-case_ 1 "$(names 0 64)
+run 1 "$(names 0 64)
 " "$remnext" types /fake/CONFIG/150-100
-case_ 1 "" "$remnext" types /fake/CONFIG/150-0
-case_ 0 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/150-999\",\"count\":150,\"names\":[$(quoted 150)]}
+run 1 "" "$remnext" types /fake/CONFIG/150-0
+run 0 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/150-999\",\"count\":150,\"names\":[$(quoted 150)]}
 " "" types /fake/CONFIG/150-999 --json
-case_ 1 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/150-128\",$error}
+run 1 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/150-128\",$error}
 " "$remnext" types /fake/CONFIG/150-128 --json
-case_ 1 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/150-0\",$error}
+run 1 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/150-0\",$error}
 " "$remnext" types /fake/CONFIG/150-0 --json --sort natural
 
 echo "cli: a RemNext failure halfway fails the run, plain and --json"

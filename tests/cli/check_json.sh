@@ -9,6 +9,7 @@ exe=$1 kelvane_dll=$2 tavsim_dll=$3 prefix=$4 work=$5 decoder=$6
 
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
 source "$(dirname "$0")/../support/checks.sh"
+source "$(dirname "$0")/run-kelvane.sh"
 wine_prefix_up "$prefix"
 for dll in "$kelvane_dll" "$tavsim_dll"; do wine regsvr32 /s "$(winepath -w "$dll")"; done
 
@@ -25,14 +26,8 @@ TAVSIM_STORAGE=$(winepath -w "$work/storage")
 json() {
   local status=$1 expected=$2
   shift 2
-  local got=0
-  wine "$exe" "$@" --json >"$work/out" 2>"$work/err" </dev/null || got=$?
-  [ "$got" = "$status" ] && pass || fail "kelvane $* --json exited $got, expected $status"
-  printf '%s\n' "$expected" >"$work/want"
-  cmp -s "$work/out" "$work/want" && pass || fail "kelvane $* --json printed:
-$(cat "$work/out")
-expected:
-$expected"
+  run "$status" "$expected
+" "*" "$@" --json
 }
 # The names that CMake's JSON parser reads from the last document.
 decoded_names() { cmake -DJSON_FILE="$work/out" -DKEY=names -P "$decoder" 2>&1; }
