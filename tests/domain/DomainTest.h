@@ -46,6 +46,27 @@ inline void ExpectToldOnce(const FakeCallback& callback, HRESULT status, const s
   EXPECT_EQ(0u, told.reserved);
 }
 
+// How every row of a request's failure table starts: the fake controller as
+// the row arranges it, a new component (initialised when the row asks for
+// it), and a synchronous request that names a fake callback with userDef 77.
+// `ready` is false, and the test has failed, when the start itself failed.
+struct RowStart {
+  RowStart(void (*arrange)(FakeController&), bool initialised) {
+    EXPECT_TRUE(fake.Registered());
+    arrange(fake);
+    kelvane = NewKelvane();
+    ready = fake.Registered() && kelvane &&
+            (!initialised || kelvane->Init(MakeBstr(L"/ctrl/CONFIG/dom").Get()) == S_OK);
+    EXPECT_TRUE(ready) << "the row's component could not be made or initialised";
+    rip = callback.Request(Sync, 77);
+  }
+  FakeController fake;
+  ComPtr<IKelvane> kelvane;
+  FakeCallback callback;
+  TavInParams rip;
+  bool ready = false;
+};
+
 // How every row of a request's failure table ends, for a row whose request
 // named `callback` with userDef 77: the trace it left, with the helper's lock
 // free; the commands it sent; the callback told once of `expected` with that

@@ -116,19 +116,13 @@ TEST(TypeCountFailureTest, EveryRowOfGetNoOfTypes) {
   };
   for (const RequestFailure& row : rows) {
     SCOPED_TRACE(row.what);
-    FakeController fake;
-    ASSERT_TRUE(fake.Registered());
-    row.arrange(fake);
-    ComPtr<IKelvane> kelvane = NewKelvane();
-    if (row.call & kInitialised) {
-      ASSERT_EQ(S_OK, kelvane->Init(MakeBstr(L"/ctrl/CONFIG/dom").Get()));
-    }
-    FakeCallback callback;
-    TavInParams rip = callback.Request(Sync, 77);
+    RowStart start(row.arrange, row.call & kInitialised);
+    if (!start.ready) continue;
     long count = kUnwritten;
-    EXPECT_EQ(row.expected, kelvane->GetNoOfTypes(&rip, row.call & kNoCount ? nullptr : &count));
+    EXPECT_EQ(row.expected,
+              start.kelvane->GetNoOfTypes(&start.rip, row.call & kNoCount ? nullptr : &count));
     EXPECT_EQ(kUnwritten, count);
-    ExpectRowEnd(fake, kelvane, callback, row.expected, row.trace, row.sent, row.told);
+    ExpectRowEnd(start.fake, start.kelvane, start.callback, row.expected, row.trace, row.sent, row.told);
   }
 }
 

@@ -157,27 +157,21 @@ const Row kRows[] = {
 TEST(TypeNamesFailureTest, EveryRowOfGetAllTypeNames) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.what);
-    FakeController fake;
-    ASSERT_TRUE(fake.Registered());
-    row.arrange(fake);
-    ComPtr<IKelvane> kelvane = NewKelvane();
-    if (row.call & kInitialised) {
-      ASSERT_EQ(S_OK, kelvane->Init(MakeBstr(L"/ctrl/CONFIG/dom").Get()));
-    }
-    FakeCallback callback;
-    TavInParams rip = callback.Request(Sync, 77);
+    RowStart start(row.arrange, row.call & kInitialised);
+    if (!start.ready) continue;
     GUID other = IID_IKelvane;
-    if (row.call & kOtherRiid) rip.riid = &other;
+    if (row.call & kOtherRiid) start.rip.riid = &other;
     TavRetrievalParams params = RetrieveAll();
     params.noOfElts = row.noOfElts;
     IEnumTypeNames* e = kUntouchedEnum;
 
-    EXPECT_EQ(row.expected, kelvane->GetAllTypeNames(&rip, row.call & kNoParams ? nullptr : &params,
-                                                     row.call & kNoEnum ? nullptr : &e));
+    EXPECT_EQ(row.expected,
+              start.kelvane->GetAllTypeNames(&start.rip, row.call & kNoParams ? nullptr : &params,
+                                             row.call & kNoEnum ? nullptr : &e));
     EXPECT_EQ(row.outcome & kEnumCleared ? nullptr : kUntouchedEnum, e);
     EXPECT_EQ(row.noOfElts, params.noOfElts);
     EXPECT_EQ(111u, params.mark);
-    ExpectRowEnd(fake, kelvane, callback, row.expected, row.trace, row.sent,
+    ExpectRowEnd(start.fake, start.kelvane, start.callback, row.expected, row.trace, row.sent,
                  (row.outcome & kTold) != 0);
   }
 }
