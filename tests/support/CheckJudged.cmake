@@ -1,14 +1,10 @@
 # Every test of the tree runs under the one judge (kelvane_add_test): one
 # added with a bare add_test would pass on an exit status alone.
 #   cmake -DBUILD=<build tree> -DJUDGE=<judge.sh> -P CheckJudged.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/TestList.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Verdict.cmake)
-execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --show-only=json-v1
-                WORKING_DIRECTORY ${BUILD} OUTPUT_VARIABLE json RESULT_VARIABLE code)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "ctest --show-only failed with ${code}")
-endif()
+kelvane_read_tests(${BUILD} json count)
 set(unjudged "")
-string(JSON count LENGTH "${json}" tests)
 math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
   string(JSON name GET "${json}" tests ${i} name)

@@ -2,16 +2,12 @@
 # that makes the prefix and starts its server: one without it would run
 # before the prefix exists, or while the fixture's first test makes it anew.
 #   cmake -DBUILD=<build tree> -DPREFIX=<the tests' prefix> -P CheckTestsPrefix.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/TestList.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Verdict.cmake)
-execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --show-only=json-v1
-                WORKING_DIRECTORY ${BUILD} OUTPUT_VARIABLE json RESULT_VARIABLE code)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "ctest --show-only failed with ${code}")
-endif()
+kelvane_read_tests(${BUILD} json count)
 
 set(users "")
 set(strays "")
-string(JSON count LENGTH "${json}" tests)
 math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
   string(JSON name GET "${json}" tests ${i} name)
