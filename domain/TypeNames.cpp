@@ -1,10 +1,8 @@
 // GetAllTypeNames asks the command service for the domain's type names;
 // UnpackTypeNames turns the packed list into an enumerator that the client
 // owns and that keeps nothing of the component alive.
-#include <memory>
-
 #include "com/BstrArray.h"
-#include "com/ReturnIfFailed.h"
+#include "com/ComPtr.h"
 #include "domain/Kelvane.h"
 #include "domain/RequestFrame.h"
 #include "enumerator/TypeNameEnum.h"
@@ -90,7 +88,9 @@ STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
     return RecordError(hr != S_OK ? CreationFailure(hr) : E_UNEXPECTED, ImplFile(), 165,
                        L"Can't create enum object!");
   }
-  std::unique_ptr<TypeNameEnumObject> object(created);  // not counted yet: deleted directly
+  // The object's first reference, the client's once the names are in: on a
+  // failure before that it goes, and the object with it.
+  ComPtr<IEnumTypeNames> enumerator(static_cast<IEnumTypeNames*>(created));
 
   BstrArray names(count);  // until the enumerator takes the array over
   if (!names.Allocated()) return RecordError(E_OUTOFMEMORY, ImplFile(), 173, L"");
@@ -106,12 +106,9 @@ STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
   }
 
   const ULONG made = names.Count();
-  object->InitItems(names.First(), names.AfterLast(), nullptr, kTavEnumTakeOwnership);
+  created->AdoptItems(names.First(), names.AfterLast(), nullptr);
   names.HandOver();
-  // On a failure the object goes, and the names with it.
-  RETURN_IF_FAILED(
-      object->QueryInterface(IID_IEnumTypeNames, reinterpret_cast<void**>(ppTypeNames)));
-  object.release();           // the client's reference is now the only one
+  *ppTypeNames = enumerator.Detach();
 
   pRetPar->mark = made;
   pRetPar->noOfElts = static_cast<long>(made);
