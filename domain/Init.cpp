@@ -61,7 +61,6 @@ HRESULT CKelvane::Reconnect(const ComPtr<Connection>& current, BSTR url,
   if (std::wcscmp(controller, current->ControllerName()) != 0) {
     return RecordError(E_INVALIDARG, ImplFile(), 57, L"Can't reinit to new controller");
   }
-  if (url == current->Url()) return S_OK;  // the very string stored
   // The same components with the new URL; the bound domain object stays the
   // one bound at the first Init. Running out of memory changes nothing.
   ComPtr<Connection> next = current->WithUrl(url);

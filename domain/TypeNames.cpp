@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "com/BstrArray.h"
+#include "com/ComPtr.h"
+#include "com/HandOut.h"
 #include "com/ReturnIfFailed.h"
 #include "domain/Kelvane.h"
 #include "domain/RequestFrame.h"
@@ -84,13 +86,10 @@ STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
   const wchar_t* list = var.bstrVal;
   const ULONG count = CountNames(list);
 
-  TypeNameEnumObject* created = nullptr;
-  const HRESULT hr = TypeNameEnumObject::CreateInstance(&created);
-  if (hr != S_OK || !created) {
-    return RecordError(hr != S_OK ? CreationFailure(hr) : E_UNEXPECTED, ImplFile(), 165,
-                       L"Can't create enum object!");
-  }
-  std::unique_ptr<TypeNameEnumObject> object(created);  // not counted yet: deleted directly
+  // On a failure before it is handed out, the object goes, and its names.
+  std::unique_ptr<TypeNameEnumObject> object;
+  const HRESULT made = MakeUnhanded(&object);
+  if (made != S_OK) return RecordError(made, ImplFile(), 165, L"Can't create enum object!");
 
   BstrArray names(count);  // until the enumerator takes the array over
   if (!names.Allocated()) return RecordError(E_OUTOFMEMORY, ImplFile(), 173, L"");
@@ -105,16 +104,13 @@ STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
     list = end + 1;
   }
 
-  const ULONG made = names.Count();
-  object->InitItems(names.First(), names.AfterLast(), nullptr, kTavEnumTakeOwnership);
+  const ULONG stored = names.Count();
+  object->AdoptItems(names.First(), names.AfterLast(), nullptr);
   names.HandOver();
-  // On a failure the object goes, and the names with it.
-  RETURN_IF_FAILED(
-      object->QueryInterface(IID_IEnumTypeNames, reinterpret_cast<void**>(ppTypeNames)));
-  object.release();           // the client's reference is now the only one
+  RETURN_IF_FAILED(HandOut(&object, IID_IEnumTypeNames, reinterpret_cast<void**>(ppTypeNames)));
 
-  pRetPar->mark = made;
-  pRetPar->noOfElts = static_cast<long>(made);
+  pRetPar->mark = stored;
+  pRetPar->noOfElts = static_cast<long>(stored);
   pRetPar->bLast = 1;
   return S_OK;
 }

@@ -22,46 +22,45 @@ template <class Base, const IID* piid, class T, class CopyPolicy, class SortPoli
           class FilterPolicy, class ThreadModel>
 class TavEnum;
 
-// Bits of the ownership mode given to InitItems.
+// Bits of what an enumerator holds.
 constexpr DWORD kTavEnumMadeCopies = 1;  // the elements are the enumerator's own copies
 constexpr DWORD kTavEnumOwnsItems = 2;   // the enumerator frees the elements and the array
-// The two modes in use: take over the caller's array, or copy it.
-constexpr DWORD kTavEnumTakeOwnership = kTavEnumOwnsItems;
-constexpr DWORD kTavEnumCopy = kTavEnumMadeCopies | kTavEnumOwnsItems;
 
 template <class Base, const IID* piid, class T, class CopyPolicy, class SortPolicy,
           class FilterPolicy>
 class TavEnumImpl : public Base {
  public:
-  // Called once on a new object, before it is handed out. With
-  // kTavEnumCopy the elements are copied into an array of the enumerator's
-  // own; with any other mode the caller's array becomes the storage (and
-  // with kTavEnumOwnsItems the enumerator's to free), which cannot fail.
-  HRESULT InitItems(T* first, T* last, IUnknown* keepAlive, DWORD ownership) {
-    if (ownership == kTavEnumCopy) {
-      const size_t count = static_cast<size_t>(last - first);
-      if (count > UINT32_MAX / sizeof(T)) return E_OUTOFMEMORY;
-      T* copies = new (std::nothrow) T[count];
-      if (!copies) return E_OUTOFMEMORY;
-      for (size_t i = 0; i < count; ++i) {
-        CopyPolicy::init(&copies[i]);
-        const HRESULT hr = CopyPolicy::copy(&copies[i], &first[i]);
-        if (FAILED(hr)) {
-          for (size_t made = 0; made < i; ++made) CopyPolicy::destroy(&copies[made]);
-          delete[] copies;
-          m_first = m_afterLast = m_next = nullptr;
-          return hr;
-        }
+  // One of these two is called once on a new object, before it is handed
+  // out; `keepAlive` (may be null) is held for as long as the object lives.
+  //
+  // Takes the caller's array, allocated with new[], and its elements over:
+  // they become the storage, the enumerator's to free. Nothing is allocated,
+  // so nothing can fail.
+  void AdoptItems(T* first, T* last, IUnknown* keepAlive) {
+    m_first = first;
+    m_afterLast = last;
+    Start(keepAlive, kTavEnumOwnsItems);
+  }
+  // Copies the elements into an array of the enumerator's own. On a failure
+  // nothing is kept and the object has no storage.
+  [[nodiscard]] HRESULT CopyItems(const T* first, const T* last, IUnknown* keepAlive) {
+    const size_t count = static_cast<size_t>(last - first);
+    if (count > UINT32_MAX / sizeof(T)) return E_OUTOFMEMORY;
+    T* copies = new (std::nothrow) T[count];
+    if (!copies) return E_OUTOFMEMORY;
+    for (size_t i = 0; i < count; ++i) {
+      CopyPolicy::init(&copies[i]);
+      const HRESULT hr = CopyPolicy::copy(&copies[i], &first[i]);
+      if (FAILED(hr)) {
+        for (size_t made = 0; made < i; ++made) CopyPolicy::destroy(&copies[made]);
+        delete[] copies;
+        m_first = m_afterLast = m_next = nullptr;
+        return hr;
       }
-      m_first = copies;
-      m_afterLast = copies + count;
-    } else {
-      m_first = first;
-      m_afterLast = last;
     }
-    if (keepAlive != m_keepAlive.Get()) m_keepAlive = keepAlive;
-    m_next = m_first;
-    m_ownership = ownership;
+    m_first = copies;
+    m_afterLast = copies + count;
+    Start(keepAlive, kTavEnumMadeCopies | kTavEnumOwnsItems);
     return S_OK;
   }
 
@@ -130,7 +129,7 @@ class TavEnumImpl : public Base {
                                    ? static_cast<IUnknown*>(static_cast<Base*>(this))
                                    : m_keepAlive.Get());
     TavEnumImpl* target = clone.get();
-    HRESULT hr = target->InitItems(m_first, m_afterLast, keepAlive.Get(), kTavEnumCopy);
+    HRESULT hr = target->CopyItems(m_first, m_afterLast, keepAlive.Get());
     if (hr != S_OK) return CreationFailure(hr);
     target->m_next = target->m_first + (m_next - m_first);
     hr = HandOut(&clone, *piid, reinterpret_cast<void**>(ppenum));
@@ -172,9 +171,14 @@ class TavEnumImpl : public Base {
   TavEnumImpl& operator=(const TavEnumImpl&) = delete;
 
   size_t Count() const { return static_cast<size_t>(m_afterLast - m_first); }
+  void Start(IUnknown* keepAlive, DWORD ownership) {
+    if (keepAlive != m_keepAlive.Get()) m_keepAlive = keepAlive;
+    m_next = m_first;
+    m_ownership = ownership;
+  }
 
   ComPtr<IUnknown> m_keepAlive;  // held for as long as the enumerator lives
-  T* m_first = nullptr;          // null until InitItems succeeds
+  T* m_first = nullptr;          // null until the items are given
   T* m_afterLast = nullptr;
   T* m_next = nullptr;  // the next element Next examines
   DWORD m_ownership = 0;

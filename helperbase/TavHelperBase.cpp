@@ -1,6 +1,5 @@
 #include "helperbase/TavHelperBase.h"
 
-#include <cstdarg>
 #include <cstring>
 
 #include "com/ComPtr.h"
@@ -41,18 +40,14 @@ void CTavHelperBase::FormatLocation(wchar_t* buffer, const char* file, int line,
 }
 
 HRESULT CTavHelperBase::RecordError(HRESULT hr, const char* file, int line,
-                                    const wchar_t* format, ...) {
-  wchar_t message[kMessageChars];
-  va_list args;
-  va_start(args, format);
-  wvsprintfW(message, format, args);
-  va_end(args);
-  message[kMessageChars - 1] = L'\0';
+                                    const wchar_t* message) {
+  wchar_t head[kMessageChars];
+  lstrcpynW(head, message ? message : L"", kMessageChars);  // always ends in a null
 
   wchar_t entry[kLocationChars];
   FormatLocation(entry, file, line, true);
   CritSecLock hold(m_lock);
-  ReplaceWithEntryLocked(message, entry);
+  ReplaceWithEntryLocked(head, entry);
   return hr;
 }
 

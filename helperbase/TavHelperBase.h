@@ -25,9 +25,10 @@ class CTavHelperBase : public CTavObjectBase, public ITavHelperBase, public ITav
   // The part of a source path after its last backslash.
   static const char* SourceFileName(const char* path);
 
-  // Starts a new trace: the message (printf-style format), a colon and the
-  // location entry. Returns hr unchanged.
-  HRESULT RecordError(HRESULT hr, const char* file, int line, const wchar_t* format, ...);
+  // Starts a new trace: the message as it stands (a "%" is text, never a
+  // format), cut at 1023 characters, a colon and the location entry.
+  // Returns hr unchanged.
+  HRESULT RecordError(HRESULT hr, const char* file, int line, const wchar_t* message);
   // Adds the location of an enclosing level to the current trace.
   void AppendErrorLocation(const char* file, int line);
   // Starts a new trace from the controller's own error text, fetched from the

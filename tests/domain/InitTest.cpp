@@ -169,13 +169,13 @@ TEST_F(InitTest, ARequestKeepsItsConnectionWhileAReinitSwapsIt) {
   fake_.AnswerText(S_OK, L"7");
   std::wstring duringTheCall;
   fake_.whileSending = [&](BSTR url) {
-    fake_.whileSending = nullptr;
     EXPECT_EQ(S_OK, Init(L"/ctrl/CONFIG/two"));
     // Strings as long as the first URL: one would take its memory, were it
     // freed already.
     ScopedBstr others[4];
     for (ScopedBstr& other : others) other = MakeBstr(L"#freed#and#used#");
     duringTheCall.assign(url, SysStringLen(url));
+    fake_.whileSending = nullptr;  // last: this ends the closure itself
   };
   const long live = seam::LiveBstrs();
   long count = 0;
@@ -184,6 +184,41 @@ TEST_F(InitTest, ARequestKeepsItsConnectionWhileAReinitSwapsIt) {
   EXPECT_EQ(live, seam::LiveBstrs());  // the old URL went with the request, the new one stays
   EXPECT_EQ(S_OK, Probe());
   EXPECT_EQ(L"/ctrl/CONFIG/two", LastSentUrl());
+}
+
+// A controller is lent the stored URL itself for each command. Handed back
+// to Init from inside the command, it is a re-Init like any other: a record
+// with copies of its own, so running out of memory for them is reported, and
+// later commands carry the new record's string.
+TEST_F(InitTest, AReinitWithTheLentUrlMakesItsOwnRecord) {
+  InitOk();
+  fake_.AnswerText(S_OK, L"7");
+  BSTR lent = nullptr;
+  HRESULT withoutMemory = S_OK;
+  HRESULT reinit = E_UNEXPECTED;
+  fake_.whileSending = [&](BSTR url) {
+    lent = url;
+    {
+      seam::ScopedFailure failure(1);
+      withoutMemory = kelvane_->Init(url);
+      EXPECT_TRUE(seam::Disarm());
+    }
+    reinit = kelvane_->Init(url);
+    fake_.whileSending = nullptr;  // last: this ends the closure itself
+  };
+  long count = 0;
+  EXPECT_EQ(S_OK, kelvane_->GetNoOfTypes(nullptr, &count));
+  EXPECT_EQ(7, count);
+  ASSERT_FALSE(fake_.Sent().empty());
+  EXPECT_EQ(lent, fake_.Sent().back().urlPointer);
+  EXPECT_EQ(E_OUTOFMEMORY, withoutMemory);
+  EXPECT_EQ(S_OK, reinit);
+  EXPECT_EQ(1, fake_.Created(FakeKind::kDomainObject));  // the same components
+  EXPECT_EQ(1, fake_.Created(FakeKind::kController));
+  EXPECT_EQ(S_OK, Probe());
+  ASSERT_FALSE(fake_.Sent().empty());
+  EXPECT_EQ(L"/ctrl/CONFIG/dom", fake_.Sent().back().url);
+  EXPECT_NE(lent, fake_.Sent().back().urlPointer);
 }
 
 TEST_F(InitTest, ReinitRefusals) {

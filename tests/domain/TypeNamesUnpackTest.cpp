@@ -104,6 +104,16 @@ TEST_F(TypeNamesUnpackTest, TheEnumeratorOutlivesTheComponent) {
   TavRetrievalParams params = RetrieveAll();
   ComPtr<IEnumTypeNames> e;
   ASSERT_EQ(S_OK, kelvane_->UnpackTypeNames(LentBstr(list.Get()), &params, e.Receive()));
+  // The client holds the only reference, on the pointer that QueryInterface
+  // gives for IEnumTypeNames.
+  ASSERT_TRUE(e);
+  EXPECT_EQ(2u, e->AddRef());
+  EXPECT_EQ(1u, e->Release());
+  {
+    ComPtr<IEnumTypeNames> asked;
+    ASSERT_EQ(S_OK, e->QueryInterface(IID_IEnumTypeNames, asked.ReceiveVoid()));
+    EXPECT_EQ(e.Get(), asked.Get());
+  }
   const LONG locks = g_module.GetLockCount();
   kelvane_.Reset();
   EXPECT_EQ(locks - 1,

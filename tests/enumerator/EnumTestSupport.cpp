@@ -28,7 +28,7 @@ ComPtr<IEnumTypeNames> MakeEnum(const Names& names, BSTR** array) {
   if (!object) return result;
   BSTR* items = new (std::nothrow) BSTR[names.size()];
   for (size_t i = 0; i < names.size(); ++i) items[i] = SysAllocString(names[i].c_str());
-  EXPECT_EQ(S_OK, object->InitItems(items, items + names.size(), nullptr, kTavEnumTakeOwnership));
+  object->AdoptItems(items, items + names.size(), nullptr);
   EXPECT_EQ(S_OK, object->QueryInterface(IID_IEnumTypeNames, result.ReceiveVoid()));
   if (array) *array = items;
   return result;

@@ -20,7 +20,7 @@ typedef std::vector<std::wstring> Names;
 // `array`, when given, receives the array handed over.
 ComPtr<IEnumTypeNames> MakeEnum(const Names& names, BSTR** array = nullptr);
 // The same, but the unreferenced object itself, for tests that reach into
-// the class (InitItems with a keep-alive object, destruction before use).
+// the class (AdoptItems with a keep-alive object, destruction before use).
 TypeNameEnumObject* MakeObject();
 
 // One Next call for `count` names; the copies are freed after reading.

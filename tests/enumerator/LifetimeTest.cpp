@@ -1,6 +1,9 @@
 // Creation, identity, storage access and destruction of an enumerator.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
+
 #include "com/ComModule.h"
 #include "tests/enumerator/EnumTestSupport.h"
 #include "tests/support/AllocSeam.h"
@@ -30,7 +33,7 @@ TEST(LifetimeTest, CreateInstanceOutOfMemoryMakesNothing) {
   }));
 }
 
-// Before InitItems there is no storage: Next fails, and destroying the object
+// Before its items are given there is no storage: Next fails, and destroying the object
 // directly frees nothing else.
 TEST(LifetimeTest, AnObjectWithoutStorage) {
   const LONG locksBefore = g_module.GetLockCount();
@@ -129,6 +132,13 @@ class KeepAliveProbe : public IUnknown {
   int arrayFreesAtRelease = -1;
 };
 
+// Taking an array over allocates nothing and cannot fail, and the call says
+// so: it returns nothing that a caller could leave unchecked. (Copying can
+// fail; its result must be used, or the build fails.)
+static_assert(std::is_void_v<decltype(std::declval<TypeNameEnumObject&>().AdoptItems(
+                  nullptr, nullptr, nullptr))>,
+              "AdoptItems cannot fail");
+
 // Destruction gives the module lock back, frees the names and the array, and
 // only then releases the object kept alive.
 TEST(LifetimeTest, DestructionOrder) {
@@ -140,10 +150,10 @@ TEST(LifetimeTest, DestructionOrder) {
   BSTR* array = new (std::nothrow) BSTR[2];
   array[0] = SysAllocString(L"A");
   array[1] = SysAllocString(L"B");
-  EXPECT_EQ(S_OK, object->InitItems(array, array + 2, &probe, kTavEnumTakeOwnership));
+  object->AdoptItems(array, array + 2, &probe);
   EXPECT_EQ(2u, probe.refs);
   // Storing the same object again changes nothing.
-  EXPECT_EQ(S_OK, object->InitItems(array, array + 2, &probe, kTavEnumTakeOwnership));
+  object->AdoptItems(array, array + 2, &probe);
   EXPECT_EQ(2u, probe.refs);
 
   ComPtr<IEnumTypeNames> e;

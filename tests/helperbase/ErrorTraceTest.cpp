@@ -113,6 +113,20 @@ TEST_F(ErrorTraceTest, LongMessageIsCutAt1023Characters) {
   EXPECT_EQ(std::wstring(1023, L'x') + L":KelvaneImpl[7]; ", Trace());
 }
 
+// A message is text: its "%" signs reach the trace as they stand, and
+// nothing is read beyond the message.
+TEST_F(ErrorTraceTest, APercentInAMessageIsText) {
+  for (const wchar_t* message : {L"100%", L"%", L"50%% of %d", L"%x%c%u", L"%s and %ls", L"%1023d"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(message)));
+    object_->RecordError(E_FAIL, kFile, 9, message);
+    EXPECT_EQ(std::wstring(message) + L":KelvaneImpl[9]; ", Trace());
+  }
+  // The cut counts a "%" as one character, like any other.
+  const std::wstring percents(1500, L'%');
+  object_->RecordError(E_FAIL, kFile, 7, percents.c_str());
+  EXPECT_EQ(std::wstring(1023, L'%') + L":KelvaneImpl[7]; ", Trace());
+}
+
 TEST_F(ErrorTraceTest, AppendErrorLocationExtendsTheTrace) {
   object_->RecordError(E_FAIL, kFile, 297, L"UnpackNoOfTypes. Invalid data");
   object_->AppendErrorLocation(kFile, 344);

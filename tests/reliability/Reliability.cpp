@@ -63,7 +63,7 @@ ComPtr<IEnumTypeNames> EnumOver(const Names& names) {
     return result;
   }
   for (size_t i = 0; i < names.size(); ++i) items[i] = MakeBstr(names[i]).Release();
-  EXPECT_EQ(S_OK, object->InitItems(items, items + names.size(), nullptr, kTavEnumTakeOwnership));
+  object->AdoptItems(items, items + names.size(), nullptr);
   EXPECT_EQ(S_OK, object->QueryInterface(IID_IEnumTypeNames, result.ReceiveVoid()));
   return result;
 }

@@ -14,7 +14,9 @@ const HRESULT kInvalidName = HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
 
 TEST(FileNames, AcceptsPlainNames) {
   for (const wchar_t* name : {L"backup", L"Axes.bak", L"caf\u00e9", L"with blank", L"a.b.c",
-                              L" leading", L"COM10", L"CONSOLE", L"nul_", L"-x-", L"\u00b2"}) {
+                              L" leading", L"COM10", L"CONSOLE", L"nul_", L"-x-", L"\u00b2",
+                              L"COM00", L"LPT\u00b9\u00b9", L"COM\u2074", L"LPT\u2070",
+                              L"COM\u00b9x"}) {
     ScopedBstr error;
     EXPECT_EQ(CheckFileName(name, L"name", &error), S_OK) << std::wstring(name);
     EXPECT_FALSE(error);
@@ -60,6 +62,18 @@ TEST(FileNames, RefusesWhatIsNoPlainFileNameWithItsReason) {
       {L"COM1", L"SaveAs file name \"COM1\" is a device name; "},
       {L"lpt9.log", L"SaveAs file name \"lpt9.log\" is a device name; "},
       {L"COM\u00b9", L"SaveAs file name \"COM\u00b9\" is a device name; "},
+      // Windows reserves COM0 and LPT0, and the superscript digits one to
+      // three, as well as 1 to 9.
+      {L"COM0", L"SaveAs file name \"COM0\" is a device name; "},
+      {L"lpt0", L"SaveAs file name \"lpt0\" is a device name; "},
+      {L"com0.txt", L"SaveAs file name \"com0.txt\" is a device name; "},
+      {L"LPT0 .log", L"SaveAs file name \"LPT0 .log\" is a device name; "},
+      {L"COM\u00b2", L"SaveAs file name \"COM\u00b2\" is a device name; "},
+      {L"com\u00b3.cfg", L"SaveAs file name \"com\u00b3.cfg\" is a device name; "},
+      {L"LPT\u00b9", L"SaveAs file name \"LPT\u00b9\" is a device name; "},
+      {L"lpt\u00b2.x.y", L"SaveAs file name \"lpt\u00b2.x.y\" is a device name; "},
+      {L"LPT\u00b3", L"SaveAs file name \"LPT\u00b3\" is a device name; "},
+      {L"COM\u00b9.log", L"SaveAs file name \"COM\u00b9.log\" is a device name; "},
       {L"CONOUT$", L"SaveAs file name \"CONOUT$\" is a device name; "},
       // What the file system may read as another file's short name, and the
       // simulator's own temporary files.
