@@ -4,7 +4,8 @@
 // service and the controller name. The names follow the controller-access
 // components: the OB is the controller object (ITavControllerObject) made
 // for the named controller; the BSO is the object it hands out for commands,
-// which is queried for its command service (ITavCommandService). A record never changes once it is shared.
+// which is queried for its command service (ITavCommandService). A record
+// never changes once it is shared.
 // The object keeps the current record; every request takes a reference of
 // its own for its whole run, so an Init that swaps in a record with another
 // URL never frees what a running request still sends.

@@ -7,7 +7,7 @@
 
 #include "com/ReturnIfFailed.h"
 #include "domain/Kelvane.h"
-#include "domain/RequestFrame.h"
+#include "domain/TraceSites.h"
 #include "helperbase/SmartStruct.h"
 
 namespace {
@@ -35,7 +35,7 @@ bool ScanControllerName(const wchar_t* url, wchar_t (&controller)[kNameChars]) {
 STDMETHODIMP CKelvane::Init(BSTR url) {
   wchar_t controller[kNameChars];
   if (!ScanControllerName(url, controller))
-    return RecordError(E_INVALIDARG, ImplFile(), 51, L"Invalid URL");
+    return ReportFailure(At(Site::kInvalidUrl), E_INVALIDARG);
 
   ComPtr<Connection> current = CurrentConnection();
   if (!current) {
@@ -59,7 +59,7 @@ STDMETHODIMP CKelvane::Init(BSTR url) {
 HRESULT CKelvane::Reconnect(const ComPtr<Connection>& current, BSTR url,
                             const wchar_t* controller) {
   if (std::wcscmp(controller, current->ControllerName()) != 0) {
-    return RecordError(E_INVALIDARG, ImplFile(), 57, L"Can't reinit to new controller");
+    return ReportFailure(At(Site::kOtherController), E_INVALIDARG);
   }
   // The same components with the new URL; the bound domain object stays the
   // one bound at the first Init. Running out of memory changes nothing.
@@ -100,12 +100,12 @@ HRESULT CKelvane::MakeParts(BSTR url, BSTR controller, ConnectionParts* made,
   HRESULT hr = CoCreateInstance(CLSID_TavControllerObject, nullptr, kAnyServer,
                                 IID_ITavControllerObject, parts.controllerObject.ReceiveVoid());
   if (FAILED(hr)) {
-    *failed = TraceSite(70, L"Failed creating OB");
+    *failed = At(Site::kCreatingOb);
     return hr;
   }
   hr = parts.controllerObject->InitController(controller);
   if (FAILED(hr)) {
-    *failed = TraceSite(76, L"Failed initializing OB");
+    *failed = At(Site::kInitializingOb);
     return hr;
   }
   {
@@ -113,18 +113,18 @@ HRESULT CKelvane::MakeParts(BSTR url, BSTR controller, ConnectionParts* made,
     hr = parts.controllerObject->CreateServiceObject(serviceObject.Receive());
     if (FAILED(hr)) {
       serviceObject.Detach();  // a failing call gave nothing out: what it wrote is not ours
-      *failed = TraceSite(87, L"Failed creating BSO");
+      *failed = At(Site::kCreatingBso);
       return hr;
     }
     if (serviceObject) QueryInto(serviceObject.Get(), IID_ITavCommandService, &parts.commandService);
   }
   if (!parts.commandService) {
-    *failed = TraceSite(94, L"Failed QI on BSO");
+    *failed = At(Site::kQueryingBso);
     return E_UNEXPECTED;
   }
   hr = BindDomainObject(url, &parts.domainObject);
   if (FAILED(hr)) {
-    *failed = TraceSite(104, L"Couldn't create controller connection");
+    *failed = At(Site::kBindingDomain);
     return hr;
   }
   *made = std::move(parts);

@@ -5,26 +5,12 @@
 #include <cstring>
 
 #include "com/ScopedBstr.h"
-#include "domain/DebuggerOutput.h"
 #include "domain/Kelvane.h"
 #include "helperbase/SmartStruct.h"
 
 bool CallbackIdentityMatches(const TavInParams* rip) {
   if (!rip || !rip->pCallback) return true;
   return rip->riid && std::memcmp(rip->riid, &IID_ITavCallback, sizeof(GUID)) == 0;
-}
-
-HRESULT CKelvane::ReportFailure(const FailureSite& site, HRESULT hr) {
-  switch (site.kind) {
-    case FailureSite::Kind::kTrace:
-      return RecordError(hr, ImplFile(), site.line, site.message);
-    case FailureSite::Kind::kDebugger:
-      WriteDebuggerError(site.message);
-      return hr;
-    case FailureSite::Kind::kSilent:
-      break;
-  }
-  return hr;
 }
 
 HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, RequestSteps& steps) {
@@ -50,7 +36,7 @@ HRESULT CKelvane::RunRequest(TavInParams* rip, const RequestShape& shape, Reques
     if (!verb.Assign(shape.verb) || !attribute.Assign(shape.attribute) ||
         !argument.Assign(steps.Argument())) {
       const FailureSite site = shape.sendFailed.kind == FailureSite::Kind::kTrace
-                                   ? TraceSite(shape.sendFailed.line)
+                                   ? InTrace(shape.sendFailed.line)
                                    : SilentSite();
       return CompleteRequest(rip, ReportFailure(site, E_OUTOFMEMORY));
     }

@@ -13,29 +13,8 @@
 #include <windows.h>
 
 #include "domain/Connection.h"
+#include "domain/TraceSites.h"
 #include "kelvane.h"
-
-// How one check of the frame reports the failure it finds.
-//   kTrace: into the error trace. The step decides the helper: RecordError
-//     with `message` (the checks), RecordCommandError (a failed send),
-//     AppendErrorLocation (a failed Unpack), RecordResultError (a failure
-//     status); each uses `line`.
-//   kDebugger: `message` goes to the debugger output; the trace is untouched.
-//   kSilent: nothing is written anywhere.
-struct FailureSite {
-  enum class Kind { kSilent, kTrace, kDebugger };
-  Kind kind;
-  int line;
-  const wchar_t* message;
-};
-
-constexpr FailureSite SilentSite() { return {FailureSite::Kind::kSilent, 0, L""}; }
-constexpr FailureSite TraceSite(int line, const wchar_t* message = L"") {
-  return {FailureSite::Kind::kTrace, line, message};
-}
-constexpr FailureSite DebuggerSite(const wchar_t* message) {
-  return {FailureSite::Kind::kDebugger, 0, message};
-}
 
 // The outcome of an operation's own argument check.
 struct CheckResult {

@@ -12,8 +12,8 @@ constexpr RequestShape kSaveAs = {
     L"Get",
     L"SaveAs",
     SilentSite(),
-    DebuggerSite(L"CKelvane::SaveAs. Helper used before initialized."),
-    DebuggerSite(L"CKelvane::SaveAs. Failed to send command to controller"),
+    At(Site::kSaveAsBeforeInit),
+    At(Site::kSaveAsSend),
     SilentSite(),
     SilentSite(),
 };
@@ -22,11 +22,11 @@ constexpr RequestShape kReset = {
     CommandTarget::kCommandService,
     L"Set",
     L"Reset",
-    TraceSite(413),
-    TraceSite(418, L"Reset. Helper used before initialized."),
-    TraceSite(429),
+    At(Site::kResetIdentity),
+    At(Site::kResetBeforeInit),
+    At(Site::kResetSend),
     SilentSite(),
-    TraceSite(438),
+    At(Site::kResetResult),
 };
 
 constexpr int kArgumentChars = 500;  // the argument text with its null

@@ -6,11 +6,13 @@
 
 STDMETHODIMP CKelvane::Subscribe(TavInParams* prin, TavEventParams* /*pRep*/,
                                  unsigned long* /*cookie*/) {
-  if (!CallbackIdentityMatches(prin)) return RecordError(E_INVALIDARG, ImplFile(), 456, L"");
+  if (!CallbackIdentityMatches(prin))
+    return ReportFailure(At(Site::kSubscribeIdentity), E_INVALIDARG);
   return CompleteRequest(prin, E_NOTIMPL);
 }
 
 STDMETHODIMP CKelvane::Unsubscribe(TavInParams* prin, unsigned long /*dw*/) {
-  if (!CallbackIdentityMatches(prin)) return RecordError(E_INVALIDARG, ImplFile(), 469, L"");
+  if (!CallbackIdentityMatches(prin))
+    return ReportFailure(At(Site::kUnsubscribeIdentity), E_INVALIDARG);
   return CompleteRequest(prin, E_NOTIMPL);
 }

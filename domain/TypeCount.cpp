@@ -12,18 +12,18 @@ constexpr RequestShape kGetNoOfTypes = {
     CommandTarget::kDomainObject,
     L"Get",
     L"NumChilds",
-    TraceSite(311),
-    TraceSite(322, L"GetNoOfTypes. Helper used before initialized."),
-    TraceSite(333),
-    TraceSite(344),
-    TraceSite(350),
+    At(Site::kCountIdentity),
+    At(Site::kCountBeforeInit),
+    At(Site::kCountSend),
+    At(Site::kCountUnpack),
+    At(Site::kCountResult),
 };
 
 class NoOfTypesSteps final : public RequestSteps {
  public:
   explicit NoOfTypesSteps(long* num_types) : num_types_(num_types) {}
   CheckResult CheckBeforeInit() override {
-    if (!num_types_) return Refused(E_POINTER, TraceSite(316));
+    if (!num_types_) return Refused(E_POINTER, At(Site::kCountNoPointer));
     return Passed();
   }
   HRESULT Unpack(IKelvane& self, const VARIANT& data) override {
@@ -68,12 +68,11 @@ STDMETHODIMP CKelvane::GetNoOfTypes(TavInParams* rip, long* num_types) {
 
 STDMETHODIMP CKelvane::UnpackNoOfTypes(VARIANT var, long* num_types) {
   if (!m_initialized)
-    return RecordError(E_ABORT, ImplFile(), 283,
-                       L"UnpackNoOfTypes. Helper used before initialized");
-  if (!num_types) return RecordError(E_POINTER, ImplFile(), 288, L"");
+    return ReportFailure(At(Site::kUnpackCountBeforeInit), E_ABORT);
+  if (!num_types) return ReportFailure(At(Site::kUnpackCountNoPointer), E_POINTER);
   if (var.vt != VT_BSTR || !var.bstrVal)
-    return RecordError(E_FAIL, ImplFile(), 293, L"CKelvane::UnpackNoOfTypes. Empty VARIANT");
+    return ReportFailure(At(Site::kUnpackCountNoString), E_FAIL);
   if (!ReadCount(var.bstrVal, num_types))
-    return RecordError(E_FAIL, ImplFile(), 297, L"UnpackNoOfTypes. Invalid data");
+    return ReportFailure(At(Site::kUnpackCountInvalid), E_FAIL);
   return S_OK;
 }

@@ -20,11 +20,11 @@ constexpr RequestShape kGetAllTypeNames = {
     CommandTarget::kCommandService,
     L"Get",
     L"TypeNames",
-    TraceSite(224),
-    TraceSite(229, L"GetAllTypeNames. Helper used before initialized"),
-    TraceSite(254),
-    TraceSite(264),
-    TraceSite(270),
+    At(Site::kNamesIdentity),
+    At(Site::kNamesBeforeInit),
+    At(Site::kNamesSend),
+    At(Site::kNamesUnpack),
+    At(Site::kNamesResult),
 };
 
 class TypeNamesSteps final : public RequestSteps {
@@ -33,13 +33,10 @@ class TypeNamesSteps final : public RequestSteps {
       : m_pRetPar(pRetPar), m_ppTypeNames(ppTypeNames) {}
 
   CheckResult CheckAfterInit() override {
-    if (!m_ppTypeNames || !m_pRetPar) return Refused(E_POINTER, TraceSite(235));
+    if (!m_ppTypeNames || !m_pRetPar) return Refused(E_POINTER, At(Site::kNamesNoPointer));
     *m_ppTypeNames = nullptr;
     if (m_pRetPar->noOfElts != kRetrieveAll) {
-      return Refused(E_INVALIDARG,
-                     TraceSite(243,
-                               L"GetAllTypeNames - Only the RetrieveAll retrieval mode is "
-                               L"supported."));
+      return Refused(E_INVALIDARG, At(Site::kNamesRetrievalMode));
     }
     return Passed();
   }
@@ -74,13 +71,13 @@ STDMETHODIMP CKelvane::GetAllTypeNames(TavInParams* rip, TavRetrievalParams* pRe
 
 STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
                                        IEnumTypeNames** ppTypeNames) {
-  if (!pRetPar || !ppTypeNames) return RecordError(E_POINTER, ImplFile(), 133, L"");
+  if (!pRetPar || !ppTypeNames)
+    return ReportFailure(At(Site::kUnpackNamesNoPointer), E_POINTER);
   *ppTypeNames = nullptr;
   if (!m_initialized)
-    return RecordError(E_ABORT, ImplFile(), 139,
-                       L"UnpackTypeNames. Helper used before initialized");
+    return ReportFailure(At(Site::kUnpackNamesBeforeInit), E_ABORT);
   if (var.vt != VT_BSTR || !var.bstrVal)
-    return RecordError(E_FAIL, ImplFile(), 144, L"UnpackTypeNames. Empty VARIANT");
+    return ReportFailure(At(Site::kUnpackNamesNoString), E_FAIL);
 
   // The caller's string is only read: each name is copied out by its length.
   const wchar_t* list = var.bstrVal;
@@ -89,10 +86,10 @@ STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
   // On a failure before it is handed out, the object goes, and its names.
   std::unique_ptr<TypeNameEnumObject> object;
   const HRESULT made = MakeUnhanded(&object);
-  if (made != S_OK) return RecordError(made, ImplFile(), 165, L"Can't create enum object!");
+  if (made != S_OK) return ReportFailure(At(Site::kCreatingEnumerator), made);
 
   BstrArray names(count);  // until the enumerator takes the array over
-  if (!names.Allocated()) return RecordError(E_OUTOFMEMORY, ImplFile(), 173, L"");
+  if (!names.Allocated()) return ReportFailure(At(Site::kNoMemoryForNames), E_OUTOFMEMORY);
   // The list ends at its first null on this pass too: a caller whose string
   // changes under the call gets fewer names, never text from beyond its end.
   for (ULONG i = 0; i < count; ++i) {
@@ -100,7 +97,7 @@ STDMETHODIMP CKelvane::UnpackTypeNames(VARIANT var, TavRetrievalParams* pRetPar,
     while (*end != kNameEnd && *end != L'\0') ++end;
     if (*end == L'\0') break;
     if (!names.Add(list, static_cast<UINT>(end - list)))
-      return RecordError(E_OUTOFMEMORY, ImplFile(), 184, L"");
+      return ReportFailure(At(Site::kNoMemoryForAName), E_OUTOFMEMORY);
     list = end + 1;
   }
 
