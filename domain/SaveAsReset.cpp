@@ -1,6 +1,7 @@
 // SaveAs asks the controller to save the domain to a file, Reset to reset it.
 // SaveAs reports to the debugger output and leaves the error trace alone.
 #include <cwchar>
+#include <iterator>
 
 #include "domain/Kelvane.h"
 #include "domain/RequestFrame.h"
@@ -31,6 +32,11 @@ constexpr RequestShape kReset = {
 
 constexpr int kArgumentChars = 500;  // the argument text with its null
 constexpr size_t kLongestFileName = 478;
+constexpr wchar_t kArgumentFormat[] = L"-File \"%s\" -Mode Normal";
+// The longest name accepted fills the argument exactly: the format less its
+// "%s", the name, and the null.
+static_assert(std::size(kArgumentFormat) - 2 + kLongestFileName == kArgumentChars,
+              "the SaveAs argument buffer holds the longest accepted name");
 
 // The file name goes into the command unescaped, so a name that could change
 // what the command says (a quote, a control character: below U+0020, or
@@ -55,7 +61,7 @@ class SaveAsSteps final : public RequestSteps {
     return Passed();
   }
   const wchar_t* Argument() override {
-    wsprintfW(m_argument, L"-File \"%s\" -Mode Normal", m_destfile);
+    wsprintfW(m_argument, kArgumentFormat, m_destfile);
     return m_argument;
   }
 

@@ -10,6 +10,10 @@ namespace {
 constexpr int kMessageChars = 1024;   // a message is cut at 1023 characters
 constexpr int kLocationChars = 200;
 constexpr int kFileNameChars = 128;
+// A location entry at its longest: ":", the file name, "[", an int's 11
+// characters, "]; " and the null.
+static_assert(kLocationChars >= 1 + (kFileNameChars - 1) + 1 + 11 + 3 + 1,
+              "a location entry always fits its buffer");
 const wchar_t kNoErrInfo[] = L"Controller error, no errinfo available; ";
 
 }  // namespace
