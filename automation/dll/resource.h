@@ -1,0 +1,3 @@
+#pragma once
+// Resource identifiers of kelvaneauto.dll.
+#define IDR_KELVANE_AUTOMATION 101
