@@ -125,15 +125,37 @@ VOID CALLBACK CResultBook::PoolWork(PTP_CALLBACK_INSTANCE instance, PVOID contex
   static_cast<CResultBook*>(context)->RunDelivery();
 }
 
+// One thread delivers at a time, so that the answers come in order (a
+// handler on that thread that pumps may deliver more, nested). The answers
+// that come meanwhile are left to it; when it is done it looks once more.
 void CResultBook::RunDelivery() {
+  const DWORD thread = GetCurrentThreadId();
   AcquireSRWLockExclusive(&m_lock);
   m_scheduled = false;
   AnswerTaker* owner = m_owner;
-  const bool held = owner && owner->TryAddRef();
+  const bool mine = !m_deliverer || m_deliverer == thread;
+  const bool held = mine && owner && owner->TryAddRef();
+  if (held) {
+    m_deliverer = thread;
+    ++m_deliveryDepth;
+  }
   ReleaseSRWLockExclusive(&m_lock);
   if (!held) return;
   owner->DeliverReady();
+  AcquireSRWLockExclusive(&m_lock);
+  if (--m_deliveryDepth == 0) {
+    m_deliverer = 0;
+    if (AnyReadyLocked()) ScheduleLocked();
+  }
+  ReleaseSRWLockExclusive(&m_lock);
   owner->ReleaseRef();
+}
+
+bool CResultBook::AnyReadyLocked() const {
+  for (const Entry* e = m_first; e; e = e->next) {
+    if (e->accepted && e->arrived && !e->deliveringThread) return true;
+  }
+  return false;
 }
 
 void CResultBook::ScheduleLocked() {

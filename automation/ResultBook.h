@@ -10,6 +10,10 @@
 // come while that thread pumps: in Wait, in a message loop, in a modal call),
 // from a pool thread that joins the multithreaded apartment otherwise.
 //
+// Answers are delivered one at a time, in the order the requests were made;
+// a handler that waits for another answer of the same object from a pool
+// thread waits until its time runs out.
+//
 // A request is open while its Begin call runs: an answer that comes inside
 // the call is kept, and dropped with the request if the call fails (Kelvane
 // then told its callback of the failure, which the Begin call raises
@@ -95,6 +99,7 @@ class CResultBook : public CComObjectRootEx<CComMultiThreadModel>, public ITavCa
   void ScheduleLocked();
   void RunDelivery();
   ULONG UnansweredLocked() const;
+  bool AnyReadyLocked() const;
   bool PumpOnce(DWORD milliseconds);
 
   SRWLOCK m_lock = SRWLOCK_INIT;
@@ -106,5 +111,7 @@ class CResultBook : public CComObjectRootEx<CComMultiThreadModel>, public ITavCa
   LONG m_nextRequest = 0;
   ULONG m_unanswered = 0;          // accepted and not yet finished
   bool m_scheduled = false;        // a delivery is on its way
+  DWORD m_deliverer = 0;           // the thread delivering now, 0 for none
+  ULONG m_deliveryDepth = 0;       // its nested deliveries
   ComPtr<IUnknown> m_marshaler;    // the free-threaded marshaler, aggregated
 };
