@@ -7,6 +7,12 @@ HRESULT CreateKelvane(IKelvane** kelvane) {
                           IID_IKelvane, reinterpret_cast<void**>(kelvane));
 }
 
+bool IsInProcess(IKelvane* kelvane) {
+  // Every proxy answers IMultiQI; Kelvane answers only its own interfaces.
+  ComPtr<IMultiQI> proxy;
+  return FAILED(QueryInto(kelvane, IID_IMultiQI, &proxy));
+}
+
 void ReadTrace(IKelvane* kelvane, ScopedBstr* trace) {
   trace->Reset();
   ComPtr<ITavHelperBase> helper;

@@ -12,6 +12,9 @@
 // the surrogate's process for a 64-bit one.
 HRESULT CreateKelvane(IKelvane** kelvane);
 
+// Whether `kelvane` is the object itself, not a proxy for one elsewhere.
+bool IsInProcess(IKelvane* kelvane);
+
 // Kelvane's error trace as it is now; empty when it has none or cannot say.
 void ReadTrace(IKelvane* kelvane, ScopedBstr* trace);
 

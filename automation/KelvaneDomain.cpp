@@ -110,6 +110,7 @@ HRESULT CKelvaneDomain::GetKelvane(ComPtr<IKelvane>* kelvane) {
                       : L".");
       return RaiseDomain(hr, text.Get());
     }
+    m_book->SetAgile(IsInProcess(m_kelvane.Get()));
   }
   *kelvane = m_kelvane;
   return S_OK;

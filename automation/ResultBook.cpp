@@ -94,7 +94,7 @@ HRESULT CResultBook::InternalQueryInterface(REFIID iid, void** ppv) {
     AddRef();
     return S_OK;
   }
-  if (InlineIsEqualGUID(iid, IID_IMarshal) && m_marshaler) return m_marshaler->QueryInterface(iid, ppv);
+  if (m_agile && InlineIsEqualGUID(iid, IID_IMarshal) && m_marshaler) return m_marshaler->QueryInterface(iid, ppv);
   return E_NOINTERFACE;
 }
 

@@ -3,8 +3,12 @@
 // call hands one to Kelvane until its answer has gone to the handlers.
 //
 // The book is also the ITavCallback that Kelvane calls, on whatever thread
-// the answer comes on. It is agile (it aggregates the free-threaded
-// marshaler): an answer only goes into the book, under its lock. The
+// the answer comes on; an answer only goes into the book, under its lock.
+// For a Kelvane in process it is agile (it aggregates the free-threaded
+// marshaler), so that Kelvane calls it directly from any thread and never
+// waits for this apartment. Across processes it is marshaled the standard
+// way (Wine marshals an agile object there wrongly), and its calls come
+// into this apartment. The
 // answers are handed to the handlers in the apartment that made the object:
 // from its own message-only window in a single-threaded apartment (so they
 // come while that thread pumps: in Wait, in a message loop, in a modal call),
@@ -66,6 +70,9 @@ class CResultBook : public CComObjectRootEx<CComMultiThreadModel>, public ITavCa
   HRESULT FinalConstruct();
   void FinalRelease();
 
+  // Whether the book is agile; set once, before it is first handed out.
+  void SetAgile(bool agile) { m_agile = agile; }
+
   // ITavCallback: an answer, on any thread; S_OK whatever the book does with it.
   STDMETHOD(OnResult)(TavOutParams* result) override;
 
@@ -114,4 +121,5 @@ class CResultBook : public CComObjectRootEx<CComMultiThreadModel>, public ITavCa
   DWORD m_deliverer = 0;           // the thread delivering now, 0 for none
   ULONG m_deliveryDepth = 0;       // its nested deliveries
   ComPtr<IUnknown> m_marshaler;    // the free-threaded marshaler, aggregated
+  bool m_agile = false;
 };
