@@ -49,10 +49,10 @@ function(kelvane_add_automation tlb_dir)
     KELVANE_VERSION_MINOR=${PROJECT_VERSION_MINOR}
     KELVANE_VERSION_PATCH=${PROJECT_VERSION_PATCH})
   set_source_files_properties(${KELVANE_AUTO_DIR}/dll/kelvaneauto.rc PROPERTIES OBJECT_DEPENDS
-    "${tlb};${KELVANE_AUTO_DIR}/dll/KelvaneDomain.rgs")
+    "${tlb};${KELVANE_AUTO_DIR}/dll/KelvaneDomain.rgs;${KELVANE_AUTO_DIR}/dll/ProgId.rgs")
 
   # A module library: nothing links against it, COM loads it by path.
-  add_library(kelvaneauto MODULE ${KELVANE_AUTO_DIR}/dll/Module.cpp
+  add_library(kelvaneauto MODULE ${KELVANE_AUTO_DIR}/dll/Module.cpp ${KELVANE_AUTO_DIR}/dll/Registration.cpp
               ${KELVANE_AUTO_DIR}/dll/kelvaneauto.def $<TARGET_OBJECTS:kelvaneauto_resources>)
   set_target_properties(kelvaneauto PROPERTIES PREFIX "" OUTPUT_NAME kelvaneauto LINKER_LANGUAGE CXX)
   target_link_libraries(kelvaneauto PRIVATE kelvaneauto_core)

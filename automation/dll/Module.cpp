@@ -1,30 +1,22 @@
-// The module's class table: KelvaneDomain is its one creatable class. The
-// entry points are the ones every module shares (com/ModuleEntryPoints.h;
-// see kelvaneauto.def for their ordinals).
+// The module's class table: KelvaneDomain is its one creatable class, which
+// registers its type library itself (dll/Registration.h), so the module
+// record has none to register. The entry points are the ones every module
+// shares (com/ModuleEntryPoints.h; see kelvaneauto.def for their ordinals).
 #include <windows.h>
 
 #include <iterator>
 
 #include "automation/KelvaneDomain.h"
-#include "automation/dll/resource.h"
+#include "automation/dll/Registration.h"
 #include "com/ComClassFactory.h"
 #include "com/ComModule.h"
-#include "com/GuidText.h"
 #include "com/ModuleEntryPoints.h"
 #include "kelvaneauto.h"
 
 namespace {
 
-HRESULT UpdateDomainRegistry(bool doRegister) {
-  const GuidText clsid(CLSID_KelvaneDomain);
-  const GuidText libid(LIBID_KelvaneAutomation);
-  const RegistryReplacement replacements[] = {{L"CLSID", clsid.Get()}, {L"LIBID", libid.Get()}};
-  return g_module.UpdateRegistryFromResource(IDR_KELVANE_AUTOMATION, doRegister, replacements,
-                                            std::size(replacements));
-}
-
 ComClassEntry g_classTable[] = {
-    {&CLSID_KelvaneDomain, &UpdateDomainRegistry, &CreateCachedClassFactory,
+    {&CLSID_KelvaneDomain, &UpdateDomainRegistration, &CreateCachedClassFactory,
      &CKelvaneDomain::CreateInstance, {nullptr}, nullptr, 0, &CKelvaneDomain::ObjectMain},
 };
 
@@ -32,6 +24,6 @@ ComClassEntry g_classTable[] = {
 
 const ModuleDefinition& ThisModule() {
   static const ModuleDefinition automation = {g_classTable, std::size(g_classTable),
-                                              &LIBID_KelvaneAutomation, true};
+                                              nullptr, false};
   return automation;
 }
