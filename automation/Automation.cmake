@@ -20,7 +20,10 @@ function(kelvane_add_automation tlb_dir)
   # widl runs in the source folder on the relative path, as for kelvane.idl;
   # the header and identifiers are the same for both architectures.
   add_custom_command(
-    OUTPUT ${tlb} ${tlb_dir}/kelvaneauto.h ${tlb_dir}/kelvaneauto_i.c
+    OUTPUT ${tlb}
+    # Byproducts, not outputs: the libraries that compile them wait for the
+    # target below instead of each running widl on its own, side by side.
+    BYPRODUCTS ${tlb_dir}/kelvaneauto.h ${tlb_dir}/kelvaneauto_i.c
     COMMAND ${KELVANE_WIDL} -I${KELVANE_WINE_IDL_DIR} -L${KELVANE_AUTO_STDOLE_DIR}
             -h -H ${tlb_dir}/kelvaneauto.h -u -U ${tlb_dir}/kelvaneauto_i.c
             -t -T ${tlb}.partial automation/kelvaneauto.idl

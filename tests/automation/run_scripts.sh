@@ -93,5 +93,17 @@ check "the script host is $architecture" \
 
 run_script domain.vbs
 run_script domain.js
+
+# The SDK's examples, as their comments say to run them.
+example() {  # SCRIPT ASYNCHRONOUS-LINE
+  local out shown=$'/demo/CONFIG/Signals holds 30 types; 5 of them shown:\n  1\n  2\n  10\n  20\n  100'
+  out=$(cd "$work" && timeout 60 "${cscript[@]}" //nologo "$(winepath -w "$here/../../examples/scripts/$1")" \
+          /demo/CONFIG/Signals natural digits </dev/null | tr -d '\r') || true
+  check "the example $1 prints: $out" test "$out" = "$shown"$'\n'"$2"
+}
+if [ "$mode" = inproc ]; then
+  example types.vbs "asynchronously: 30"
+  example types.js "asynchronously: 1 2 10 20 100"
+fi
 if [ "$mode" = x64 ]; then check "the surrogate ends after its clients" x64_surrogate_ended; fi
 finish
