@@ -69,6 +69,12 @@ STDMETHODIMP CTypeNames::get_Item(VARIANT index, BSTR* name) {
   if (!name) return E_POINTER;
   *name = nullptr;
   const VARIANT& value = Dereferenced(index);
+  // The common case first: a Long index in range, as loops pass it.
+  if (value.vt == VT_I4 && value.lVal >= 0 && static_cast<ULONG>(value.lVal) < m_names.Count()) {
+    const BSTR found = m_names.At(static_cast<ULONG>(value.lVal));
+    *name = SysAllocStringLen(found, SysStringLen(found));
+    return *name ? S_OK : Raise(IID_ITypeNames, E_OUTOFMEMORY, L"Item: out of memory.");
+  }
   const VARTYPE type = value.vt & ~VT_BYREF;
   const bool isNumber = !(value.vt & VT_ARRAY) &&
                         ((type >= VT_I2 && type <= VT_R8) || type == VT_CY || type == VT_DECIMAL ||

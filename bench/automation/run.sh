@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The costs of Kelvane.Automation as ratios in one run, in a Wine prefix of
+# their own with the DLLs registered and a domain of 10,000 names:
+# kelvane-bench-automation.exe (a C++ client) and foreach.vbs (a script).
+#   run.sh BUILD WORK [--quick]
+# Prints both reports; the closing line sums their checks.
+set -euo pipefail
+export KELVANE_BUILD=$1
+work=$2
+quick=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../tests/x64/prefix64.sh"
+x64_prefix_up "$work"
+x64_registered kelvane.dll tavsim.dll kelvaneauto.dll
+mkdir -p "$work/data/bench" "$work/storage"
+seq -f 'Name%g' 10000 >"$work/data/bench/Big"
+TAVSIM_DATA=$(winepath -w "$work/data")
+TAVSIM_STORAGE=$(winepath -w "$work/storage")
+export TAVSIM_DATA TAVSIM_STORAGE
+rounds=15
+[ "$quick" = --quick ] && rounds=3
+
+passed=0 failed=0
+run() {  # the program's output, its closing line counted
+  local status=0 closing
+  "$@" </dev/null >"$work/out" 2>&1 || status=$?
+  tr -d '\r' <"$work/out" | tee "$work/out.txt" | sed '$d'
+  closing=$(tail -n 1 "$work/out.txt")
+  if [[ $closing =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]] && [ "$status" = "$((BASH_REMATCH[2] > 0))" ]; then
+    passed=$((passed + BASH_REMATCH[1])) failed=$((failed + BASH_REMATCH[2]))
+  else
+    echo "FAIL: $1 ended with status $status and: $closing"
+    failed=$((failed + 1))
+  fi
+}
+run timeout 250 wine "$KELVANE_BUILD/bin/kelvane-bench-automation.exe" /bench/CONFIG/Big ${quick:+"$quick"}
+cp "$here/foreach.vbs" "$work/"
+run bash -c "cd '$work' && timeout 250 wine cscript //nologo foreach.vbs /bench/CONFIG/Big $rounds"
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
