@@ -385,11 +385,7 @@ STDMETHODIMP CKelvaneDomain::Wait(VARIANT milliseconds, VARIANT_BOOL* answered) 
   const VARIANT& value = Dereferenced(milliseconds);
   if (!IsLeftOut(value)) {
     ScopedVariant number;
-    const VARTYPE type = value.vt & ~VT_BYREF;
-    const bool isNumber = !(value.vt & VT_ARRAY) &&
-                          ((type >= VT_I2 && type <= VT_R8) || type == VT_CY ||
-                           type == VT_DECIMAL || (type >= VT_I1 && type <= VT_UINT));
-    if (!isNumber) {
+    if (!IsNumber(value)) {
       WideText text;
       text.Append(L"Wait: milliseconds must be a number from 0 to 2147483647 (or left out, to wait "
                   L"as long as it takes); ")

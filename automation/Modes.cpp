@@ -74,10 +74,7 @@ HRESULT ModeFrom(const VARIANT& given, ModeKind kind, REFIID iid, const wchar_t*
     }
     return Refuse(table, iid, member, E_INVALIDARG, text, L"\"");
   }
-  const VARTYPE type = value.vt & ~VT_BYREF;
-  const bool isNumber = (type >= VT_I2 && type <= VT_R8) || type == VT_CY || type == VT_DECIMAL ||
-                        (type >= VT_I1 && type <= VT_UINT);
-  if (!isNumber || (value.vt & VT_ARRAY)) {
+  if (!IsNumber(value)) {
     WideText what;
     what.Append(table.argument).Append(L", ").Append(VariantKindName(value)).Append(L",");
     return Refuse(table, iid, member, DISP_E_TYPEMISMATCH, what.Get(), L"");
@@ -85,11 +82,9 @@ HRESULT ModeFrom(const VARIANT& given, ModeKind kind, REFIID iid, const wchar_t*
   ScopedVariant number;
   HRESULT hr = VariantChangeType(number.Receive(), const_cast<VARIANT*>(&value), 0, VT_I4);
   if (FAILED(hr) || number.Get().lVal < 1 || number.Get().lVal > table.highest) {
-    ScopedVariant shown;
-    VariantChangeType(shown.Receive(), const_cast<VARIANT*>(&value), 0, VT_BSTR);
-    const wchar_t* text = shown.Type() == VT_BSTR && shown.Get().bstrVal ? shown.Get().bstrVal : L"?";
     WideText what;
-    what.Append(table.argument).Append(L" ").Append(text);
+    what.Append(table.argument).Append(L" ");
+    AppendNumber(&what, value);
     return Refuse(table, iid, member, E_INVALIDARG, what.Get(), L"");
   }
   *mode = number.Get().lVal;

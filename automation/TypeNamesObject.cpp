@@ -75,11 +75,7 @@ STDMETHODIMP CTypeNames::get_Item(VARIANT index, BSTR* name) {
     *name = SysAllocStringLen(found, SysStringLen(found));
     return *name ? S_OK : Raise(IID_ITypeNames, E_OUTOFMEMORY, L"Item: out of memory.");
   }
-  const VARTYPE type = value.vt & ~VT_BYREF;
-  const bool isNumber = !(value.vt & VT_ARRAY) &&
-                        ((type >= VT_I2 && type <= VT_R8) || type == VT_CY || type == VT_DECIMAL ||
-                         (type >= VT_I1 && type <= VT_UINT));
-  if (!isNumber) {
+  if (!IsNumber(value)) {
     WideText given;
     given.Append(VariantKindName(value));
     return RefuseIndex(DISP_E_TYPEMISMATCH, given.Get());
@@ -90,10 +86,9 @@ STDMETHODIMP CTypeNames::get_Item(VARIANT index, BSTR* name) {
   const double position = SUCCEEDED(hr) ? real.Get().dblVal : -1.0;
   if (FAILED(hr) || !(position >= 0.0) || position >= static_cast<double>(m_names.Count()) ||
       position != std::floor(position)) {
-    ScopedVariant shown;
-    VariantChangeType(shown.Receive(), const_cast<VARIANT*>(&value), 0, VT_BSTR);
     WideText given;
-    given.Append(L"index ").Append(shown.Type() == VT_BSTR ? shown.Get().bstrVal : L"?");
+    given.Append(L"index ");
+    AppendNumber(&given, value);
     return RefuseIndex(DISP_E_BADINDEX, given.Get());
   }
   const BSTR found = m_names.At(static_cast<ULONG>(position));
@@ -126,6 +121,10 @@ STDMETHODIMP CTypeNames::ToArray(VARIANT* names) {
     items[i].bstrVal = SysAllocStringLen(name, SysStringLen(name));
     if (!items[i].bstrVal) break;
     items[i].vt = VT_BSTR;
+  }
+  // What was made goes at once, before the array.
+  if (i < count) {
+    for (ULONG j = 0; j < i; ++j) VariantClear(&items[j]);
   }
   SafeArrayUnaccessData(array.Get());
   if (i < count) return Raise(IID_ITypeNames, E_OUTOFMEMORY, L"ToArray: out of memory.");

@@ -1,5 +1,10 @@
 #include "automation/VariantKind.h"
 
+#include <cmath>
+#include <cwchar>
+
+#include "com/WideText.h"
+
 const VARIANT& Dereferenced(const VARIANT& value) {
   const VARIANT* v = &value;
   while (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) v = v->pvarVal;
@@ -43,4 +48,30 @@ const wchar_t* DeclaredTypeName(VARTYPE type) {
 bool IsLeftOut(const VARIANT& value) {
   const VARIANT& v = Dereferenced(value);
   return v.vt == VT_EMPTY || v.vt == VT_NULL || (v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND);
+}
+
+bool IsNumber(const VARIANT& value) {
+  const VARIANT& v = Dereferenced(value);
+  if (v.vt & VT_ARRAY) return false;
+  const VARTYPE type = v.vt & ~VT_BYREF;
+  return (type >= VT_I2 && type <= VT_R8) || type == VT_CY || type == VT_DECIMAL ||
+         (type >= VT_I1 && type <= VT_UINT);
+}
+
+void AppendNumber(WideText* text, const VARIANT& number) {
+  VARIANT real;
+  VariantInit(&real);
+  if (FAILED(VariantChangeType(&real, const_cast<VARIANT*>(&Dereferenced(number)), 0, VT_R8))) {
+    text->Append(L"?");
+    return;
+  }
+  const double value = real.dblVal;
+  if (value == std::floor(value) && std::fabs(value) < 1e15) {
+    if (value < 0) text->Append(L'-');
+    text->AppendDecimal(static_cast<unsigned long>(std::fabs(value)));
+    return;
+  }
+  wchar_t digits[32];
+  std::swprintf(digits, 32, L"%.15G", value);
+  text->Append(digits);
 }
