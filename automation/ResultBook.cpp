@@ -23,6 +23,16 @@ BOOL CALLBACK RegisterWindowClass(PINIT_ONCE, PVOID windowProc, PVOID*) {
   return TRUE;
 }
 
+// An answer's data: a text (what Kelvane's answers hold) copied as a string
+// of ours, anything else by the system.
+HRESULT CopyData(const VARIANT& from, ScopedVariant* to) {
+  if (from.vt != VT_BSTR) return VariantCopy(to->Receive(), const_cast<VARIANT*>(&from));
+  const BSTR text = from.bstrVal ? SysAllocStringLen(from.bstrVal, SysStringLen(from.bstrVal)) : nullptr;
+  if (from.bstrVal && !text) return E_OUTOFMEMORY;
+  to->SetBstr(text);
+  return S_OK;
+}
+
 bool InSingleThreadedApartment() {
   APTTYPE type;
   APTTYPEQUALIFIER qualifier;
@@ -182,7 +192,7 @@ STDMETHODIMP CResultBook::OnResult(TavOutParams* result) {
   // The record is only lent: its data is copied before the lock is taken.
   ScopedVariant data;
   HRESULT status = result->status;
-  if (FAILED(VariantCopy(data.Receive(), &result->data))) status = E_OUTOFMEMORY;
+  if (FAILED(CopyData(result->data, &data))) status = E_OUTOFMEMORY;
   AcquireSRWLockExclusive(&m_lock);
   Entry* entry = FindLocked(static_cast<LONG>(result->userDef));
   if (entry && !entry->arrived) {
