@@ -14,6 +14,7 @@
 #include "com/ScopedBstr.h"
 #include "com/ScopedVariant.h"
 #include "kelvaneauto.h"
+#include "tests/automation/TestVariants.h"
 #include "tests/support/ApartmentThread.h"
 
 namespace {
@@ -21,21 +22,9 @@ namespace {
 constexpr DWORD kWaitMs = 15000;
 const wchar_t kMixed[] = L"/lab/CONFIG/Mixed";
 
-VARIANT Missing() {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_ERROR;
-  v.scode = DISP_E_PARAMNOTFOUND;
-  return v;
-}
-
-VARIANT Long(long value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = value;
-  return v;
-}
+using automationtest::Long;
+using automationtest::Missing;
+using automationtest::Object;
 
 ComPtr<IKelvaneDomain> NewDomain(const wchar_t* url = kMixed) {
   ComPtr<IKelvaneDomain> domain;
@@ -496,11 +485,7 @@ TEST_F(AutomationClient, ReleasingWithRequestsOutstandingLeavesNothing) {
   EventSink sink;
   {
     auto domain = NewDomain();
-    VARIANT handler;
-    VariantInit(&handler);
-    handler.vt = VT_DISPATCH;
-    handler.pdispVal = &sink;
-    ASSERT_EQ(S_OK, domain->putref_OnResult(handler));
+    ASSERT_EQ(S_OK, domain->putref_OnResult(Object(&sink)));
     long request = 0;
     for (int i = 0; i < 20; ++i) ASSERT_EQ(S_OK, domain->BeginTypeNames(Missing(), Missing(), &request));
   }
@@ -518,11 +503,7 @@ TEST_F(AutomationClient, AnswersInTheMultithreadedApartmentComeOnAPoolThread) {
   RunInApartment(COINIT_MULTITHREADED, [&] {
     caller = GetCurrentThreadId();
     auto domain = NewDomain();
-    VARIANT handler;
-    VariantInit(&handler);
-    handler.vt = VT_DISPATCH;
-    handler.pdispVal = &sink;
-    ASSERT_EQ(S_OK, domain->putref_OnResult(handler));
+    ASSERT_EQ(S_OK, domain->putref_OnResult(Object(&sink)));
     long first = 0, second = 0;
     ASSERT_EQ(S_OK, domain->BeginCount(&first));
     ASSERT_EQ(S_OK, domain->BeginReset(&second));

@@ -15,22 +15,11 @@ mkdir -p "$work/storage"
 TAVSIM_STORAGE=$(winepath -w "$work/storage")
 export TAVSIM_STORAGE
 
-passed=0 failed=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-idl=$here/../../automation/kelvaneauto.idl
-id_of() {
-  awk -v name="$1" '/uuid\(/ { id = $0 } ($1 == "library" || $1 == "coclass" || $1 == "interface" ||
-       $1 == "dispinterface") && $2 == name { print id; exit }' "$idl" |
-    sed -E 's/.*uuid\(([^)]*)\).*/{\1}/'
-}
-clsid=$(id_of KelvaneDomain)
+source "$here/automation-test.sh"
+clsid=$(automation_id KelvaneDomain)
 roots=('HKCR\Kelvane.Automation' 'HKCR\Kelvane.Automation.1' "HKCR\\CLSID\\$clsid"
-       "HKCR\\TypeLib\\$(id_of KelvaneAutomation)")
-for name in IKelvaneDomain ITypeNames _IKelvaneDomainEvents; do roots+=("HKCR\\Interface\\$(id_of "$name")"); done
+       "HKCR\\TypeLib\\$(automation_id KelvaneAutomation)")
+for name in IKelvaneDomain ITypeNames _IKelvaneDomainEvents; do roots+=("HKCR\\Interface\\$(automation_id "$name")"); done
 # Every key and value under the roots, with the DLL's folder written <DIR>
 # (a folder's trailing backslash, which the installer writes, dropped).
 keys() {
@@ -69,5 +58,4 @@ check "msiexec /x" wine_bounded msiexec /x "$(winepath -w "$msi")" /qn
 check "no key is left" test -z "$(keys "$dir")"
 check "the file is gone" test ! -e "$(winepath -u "$dll")"
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish

@@ -11,23 +11,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../x64/prefix64.sh"
 x64_prefix_up "$work"
 
-passed=0 failed=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-idl=$here/../../automation/kelvaneauto.idl
-id_of() {  # the identifier the IDL gives NAME (a library, coclass, interface or dispinterface)
-  awk -v name="$1" '/uuid\(/ { id = $0 } ($1 == "library" || $1 == "coclass" || $1 == "interface" ||
-       $1 == "dispinterface") && $2 == name { print id; exit }' "$idl" |
-    sed -E 's/.*uuid\(([^)]*)\).*/{\1}/'
-}
-clsid=$(id_of KelvaneDomain) libid=$(id_of KelvaneAutomation)
-domain_iid=$(id_of IKelvaneDomain) names_iid=$(id_of ITypeNames)
+source "$here/automation-test.sh"
+clsid=$(automation_id KelvaneDomain) libid=$(automation_id KelvaneAutomation)
+domain_iid=$(automation_id IKelvaneDomain) names_iid=$(automation_id ITypeNames)
 dll32=$(winepath -w "$KELVANE_BUILD/bin/kelvaneauto.dll")
 dll64=$(winepath -w "$KELVANE_BUILD/bin/x64/kelvaneauto.dll")
+# shellcheck disable=SC2317  # both are called through check
 regsvr32() { wine_bounded 'C:\windows\syswow64\regsvr32.exe' /s "$@"; }
+# shellcheck disable=SC2317
 regsvr64() { timeout 60 /usr/lib/wine/wine64 'C:\windows\system32\regsvr32.exe' /s "$@" </dev/null; }
 has() {  # KEY [VIEW]: the key is there
   wine_bounded reg query "HKCR\\$1" ${2:+/reg:$2} >/dev/null 2>&1
@@ -84,5 +75,4 @@ check "the 32-bit DLL alone" regsvr32 "$dll32"
 check "and away again" regsvr32 /u "$dll32"
 check "nothing is left after it" test "$(shared_keys)" = gone
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish

@@ -21,20 +21,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../x64/prefix64.sh"
 x64_prefix_up "$work"
 
-passed=0 failed=0
-check() {  # WHAT CONDITION...: one check of this script's own
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-finish() {
-  echo "$passed passed, $failed failed"
-  [ "$failed" = 0 ]
-  exit
-}
+source "$here/automation-test.sh"
 
-automation_clsid=$(awk '/^ *uuid\(/ { id = $0 } /coclass KelvaneDomain/ { print id; exit }' \
-                     "$here/../../automation/kelvaneauto.idl" | sed -E 's/.*uuid\(([^)]*)\).*/{\1}/')
+automation_clsid=$(automation_id KelvaneDomain)
 data=$work/data storage=$work/storage
 mkdir -p "$data" "$storage"
 cp -r "$here/../../simulator/data/demo" "$here/data/lab" "$data/"

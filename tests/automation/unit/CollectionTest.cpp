@@ -11,18 +11,13 @@
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
 #include "com/ScopedVariant.h"
+#include "tests/automation/TestVariants.h"
 #include "tests/support/AllocSeam.h"
 #include "tests/support/Sweep.h"
 
 namespace {
 
-VARIANT Long(long value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = value;
-  return v;
-}
+using automationtest::Long;
 
 // A collection of `count` names "n0", "n1", ...
 ComPtr<ITypeNames> MakeCollection(ULONG count) {

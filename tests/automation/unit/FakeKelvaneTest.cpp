@@ -16,6 +16,7 @@
 #include "com/ScopedVariant.h"
 #include "kelvane.h"
 #include "kelvaneauto.h"
+#include "tests/automation/TestVariants.h"
 #include "tests/support/AllocSeam.h"
 #include "tests/support/ProcessClassFactory.h"
 #include "tests/support/Sweep.h"
@@ -155,11 +156,7 @@ class FakeKelvaneTest : public ::testing::Test {
     ScopedBstr url;
     url.Assign(L"/fake/CONFIG/x");
     ASSERT_EQ(S_OK, domain_->Init(url.Get()));
-    VARIANT handler;
-    VariantInit(&handler);
-    handler.vt = VT_DISPATCH;
-    handler.pdispVal = &handler_;
-    ASSERT_EQ(S_OK, domain_->putref_OnResult(handler));
+    ASSERT_EQ(S_OK, domain_->putref_OnResult(automationtest::Object(&handler_)));
   }
   void TearDown() override {
     domain_.Reset();
@@ -168,12 +165,8 @@ class FakeKelvaneTest : public ::testing::Test {
     EXPECT_EQ(1, fake_.refs);
   }
   bool Wait() {
-    VARIANT forever;
-    VariantInit(&forever);
-    forever.vt = VT_I4;
-    forever.lVal = 5000;
     VARIANT_BOOL answered = VARIANT_FALSE;
-    EXPECT_EQ(S_OK, domain_->Wait(forever, &answered));
+    EXPECT_EQ(S_OK, domain_->Wait(automationtest::Long(5000), &answered));
     return answered == VARIANT_TRUE;
   }
   std::wstring LastError() {
@@ -211,28 +204,34 @@ TEST_F(FakeKelvaneTest, BeginSendsAnAsynchronousRequestWithItsNumber) {
   EXPECT_EQ(VT_EMPTY, handler_.calls[1].type);
 }
 
-TEST_F(FakeKelvaneTest, AFailedAnswerGivesItsStatusAndText) {
-  long request = 0;
-  ASSERT_EQ(S_OK, domain_->BeginCount(&request));
-  fake_.Answer(request, E_ACCESSDENIED, L"the controller is busy");
-  EXPECT_TRUE(Wait());
-  ASSERT_EQ(1u, handler_.calls.size());
-  EXPECT_EQ(E_ACCESSDENIED, handler_.calls[0].status);
-  EXPECT_EQ(VT_EMPTY, handler_.calls[0].type);
-  EXPECT_EQ(L"the controller is busy", LastError());
-  // No unpacking of a failure.
-  for (const auto& call : fake_.calls) EXPECT_NE("UnpackNoOfTypes", call.method);
-}
-
-TEST_F(FakeKelvaneTest, AnAnswerThatDoesNotUnpackFailsWithKelvanesTrace) {
-  long request = 0;
-  ASSERT_EQ(S_OK, domain_->BeginCount(&request));
-  fake_.Answer(request, S_OK, L"seven");
-  EXPECT_TRUE(Wait());
-  ASSERT_EQ(1u, handler_.calls.size());
-  EXPECT_EQ(E_FAIL, handler_.calls[0].status);
-  EXPECT_EQ(VT_EMPTY, handler_.calls[0].type);
-  EXPECT_EQ(L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; ", LastError());
+// A failed answer and one that does not unpack: the handler hears the
+// failure with Empty, and LastError says why.
+TEST_F(FakeKelvaneTest, FailedAnswersGiveTheirStatusAndText) {
+  struct Case {
+    HRESULT status;
+    const wchar_t* data;
+    HRESULT heard;
+    const wchar_t* lastError;
+  } cases[] = {
+      {E_ACCESSDENIED, L"the controller is busy", E_ACCESSDENIED, L"the controller is busy"},
+      {S_OK, L"seven", E_FAIL, L"UnpackNoOfTypes. Invalid data:KelvaneImpl[297]; "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastError);
+    handler_.calls.clear();
+    fake_.calls.clear();
+    long request = 0;
+    ASSERT_EQ(S_OK, domain_->BeginCount(&request));
+    fake_.Answer(request, c.status, c.data);
+    EXPECT_TRUE(Wait());
+    ASSERT_EQ(1u, handler_.calls.size());
+    EXPECT_EQ(c.heard, handler_.calls[0].status);
+    EXPECT_EQ(VT_EMPTY, handler_.calls[0].type);
+    EXPECT_EQ(c.lastError, LastError());
+    // A failure is not unpacked; a success is.
+    const bool unpacked = fake_.calls.size() == 2 && fake_.calls[1].method == "UnpackNoOfTypes";
+    EXPECT_EQ(SUCCEEDED(c.status), unpacked);
+  }
 }
 
 TEST_F(FakeKelvaneTest, ARefusedBeginIsNeverAnswered) {
