@@ -9,7 +9,7 @@
 # the DLL as target kelvaneauto and its code as kelvaneauto_core.
 set(KELVANE_AUTO_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(KELVANE_AUTO_CORE_SOURCES
-  ArgumentText.cpp Dispatch.cpp EventPoint.cpp HandlerCall.cpp KelvaneAccess.cpp
+  ArgumentText.cpp Dispatch.cpp DomainAnswers.cpp DomainErrors.cpp EventPoint.cpp HandlerCall.cpp KelvaneAccess.cpp
   KelvaneDomain.cpp Modes.cpp NameEnum.cpp Raise.cpp ResultBook.cpp TypeInfo.cpp
   TypeNamesObject.cpp VariantKind.cpp)
 list(TRANSFORM KELVANE_AUTO_CORE_SOURCES PREPEND ${KELVANE_AUTO_DIR}/)

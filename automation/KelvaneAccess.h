@@ -8,6 +8,10 @@
 #include "com/ScopedBstr.h"
 #include "kelvane.h"
 
+// The retrieval mode of GetAllTypeNames and UnpackTypeNames: all names at
+// once, the only one Kelvane has.
+constexpr long kRetrieveAll = -2;
+
 // A new Kelvane object: in process for a client of Kelvane's own bitness, in
 // the surrogate's process for a 64-bit one.
 HRESULT CreateKelvane(IKelvane** kelvane);

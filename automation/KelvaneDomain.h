@@ -2,6 +2,9 @@
 // KelvaneDomain (Kelvane.Automation): one Kelvane object behind a dual
 // interface of automation types, for scripts and every other automation
 // client. It creates Kelvane through COM, as any client does, on first use.
+// KelvaneDomain.cpp holds its creation and synchronous members,
+// DomainErrors.cpp what it raises and remembers, DomainAnswers.cpp the
+// Begin requests and the delivery of their answers.
 #include <windows.h>
 #include <ocidl.h>
 
@@ -73,6 +76,8 @@ class CKelvaneDomain : public CComObjectRootEx<CComMultiThreadModel>,
   void ReleaseRef() override;
   void DeliverReady() override;
 
+  // Raises a refusal of the wrapper's own through IKelvaneDomain.
+  static HRESULT RaiseDomain(HRESULT hr, const wchar_t* description);
   HRESULT GetKelvane(ComPtr<IKelvane>* kelvane);
   // Raises Kelvane's failure `hr`: its trace is the description and
   // becomes LastError.

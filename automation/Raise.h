@@ -6,7 +6,13 @@
 #include <windows.h>
 #include <oleauto.h>
 
+class WideText;
+
 extern const wchar_t kAutomationSource[];
+
+// "0x8007007B", and the system's text for it when it has one:
+// "0x8007007B (Invalid name.)".
+void AppendResult(WideText* text, HRESULT hr);
 
 // Sets the error object for `hr` raised through `iid` and returns `hr`, so
 // that a method ends with `return Raise(...)`. When the object cannot be made
