@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <olectl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -518,6 +519,68 @@ TEST_F(AutomationClient, AnswersInTheMultithreadedApartmentComeOnAPoolThread) {
   });
   ASSERT_EQ(2u, sink.calls.size());
   EXPECT_NE(caller, sink.calls[0].thread);
+}
+
+// A handler for the multithreaded apartment: it counts under a lock.
+class CountingHandler : public EventSink {
+ public:
+  CountingHandler() { InitializeCriticalSection(&lock); }
+  ~CountingHandler() { DeleteCriticalSection(&lock); }
+  STDMETHODIMP Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
+                      VARIANT* result, EXCEPINFO* exception, UINT* argError) override {
+    EnterCriticalSection(&lock);
+    const HRESULT hr =
+        EventSink::Invoke(member, iid, locale, flags, params, result, exception, argError);
+    LeaveCriticalSection(&lock);
+    return hr;
+  }
+  CRITICAL_SECTION lock;
+};
+
+// Four threads of the multithreaded apartment make requests on one object at
+// once: every request gets its own number and exactly one answer.
+TEST_F(AutomationClient, ThreadsSharingOneObjectEachGetTheirAnswers) {
+  CountingHandler handler;
+  constexpr int kThreads = 4, kEach = 25;
+  RunInApartment(COINIT_MULTITHREADED, [&] {
+    auto domain = NewDomain();
+    ASSERT_EQ(S_OK, domain->putref_OnResult(Object(&handler)));
+    std::vector<long> numbers(kThreads * kEach, 0);
+    HANDLE threads[kThreads];
+    struct Work {
+      IKelvaneDomain* domain;
+      long* numbers;
+      static DWORD WINAPI Main(void* p) {
+        Work* work = static_cast<Work*>(p);
+        ComApartment apartment(COINIT_MULTITHREADED);
+        for (int i = 0; i < kEach; ++i) {
+          if (FAILED(work->domain->BeginCount(&work->numbers[i]))) work->numbers[i] = -1;
+        }
+        return 0;
+      }
+    } work[kThreads];
+    for (int t = 0; t < kThreads; ++t) {
+      work[t] = {domain.Get(), &numbers[t * kEach]};
+      threads[t] = CreateThread(nullptr, 0, &Work::Main, &work[t], 0, nullptr);
+      ASSERT_NE(nullptr, threads[t]);
+    }
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(kThreads, threads, TRUE, kWaitMs));
+    for (HANDLE thread : threads) CloseHandle(thread);
+    VARIANT_BOOL answered = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, domain->Wait(Long(kWaitMs), &answered));
+    EXPECT_EQ(VARIANT_TRUE, answered);
+    std::vector<long> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 0; i < sorted.size(); ++i) EXPECT_EQ(static_cast<long>(i) + 1, sorted[i]);
+  });
+  ASSERT_EQ(static_cast<size_t>(kThreads * kEach), handler.calls.size());
+  std::vector<long> heard;
+  for (const auto& call : handler.calls) {
+    EXPECT_EQ(5, call.resultValue);
+    heard.push_back(call.request);
+  }
+  std::sort(heard.begin(), heard.end());
+  for (size_t i = 0; i < heard.size(); ++i) EXPECT_EQ(static_cast<long>(i) + 1, heard[i]);
 }
 
 TEST_F(AutomationClient, NothingIsLeftBehind) {

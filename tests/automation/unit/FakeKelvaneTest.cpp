@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/KelvaneDomain.h"
@@ -123,6 +125,8 @@ class Handler : public IDispatch {
     long value;
   };
   std::vector<Call> calls;
+  // Called inside the first OnResult, as a handler that waits for the rest.
+  std::function<void()> inside;
   STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
     *ppv = nullptr;
     if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
@@ -142,6 +146,7 @@ class Handler : public IDispatch {
     EXPECT_EQ(77, member);
     calls.push_back({p->rgvarg[2].lVal, p->rgvarg[1].lVal, p->rgvarg[0].vt,
                      p->rgvarg[0].vt == VT_I4 ? p->rgvarg[0].lVal : 0});
+    if (inside) std::exchange(inside, nullptr)();
     return S_OK;
   }
 };
@@ -260,6 +265,29 @@ TEST_F(FakeKelvaneTest, AnAnswerInsideAnAcceptedBeginComesOnceAfterIt) {
   ASSERT_EQ(1u, handler_.calls.size());
   EXPECT_EQ(request, handler_.calls[0].request);
   EXPECT_EQ(S_OK, handler_.calls[0].status);
+}
+
+// A handler that waits inside OnResult: the answer it is handling does not
+// count, the others are delivered inside its wait, in order.
+TEST_F(FakeKelvaneTest, AHandlerMayWaitForTheOtherAnswers) {
+  long first = 0, second = 0, third = 0;
+  ASSERT_EQ(S_OK, domain_->BeginCount(&first));
+  ASSERT_EQ(S_OK, domain_->BeginCount(&second));
+  ASSERT_EQ(S_OK, domain_->BeginCount(&third));
+  bool waited = false;
+  handler_.inside = [&] {
+    fake_.Answer(second, S_OK, L"2");
+    fake_.Answer(third, S_OK, L"3");
+    waited = Wait();
+    EXPECT_EQ(3u, handler_.calls.size());
+  };
+  fake_.Answer(first, S_OK, L"1");
+  EXPECT_TRUE(Wait());
+  EXPECT_TRUE(waited);
+  ASSERT_EQ(3u, handler_.calls.size());
+  EXPECT_EQ(1, handler_.calls[0].value);
+  EXPECT_EQ(2, handler_.calls[1].value);
+  EXPECT_EQ(3, handler_.calls[2].value);
 }
 
 TEST_F(FakeKelvaneTest, BeginOutOfMemoryRaisesAndSendsNothing) {
