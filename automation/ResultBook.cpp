@@ -301,6 +301,9 @@ bool CResultBook::WaitAnswered(DWORD milliseconds) {
     AcquireSRWLockExclusive(&m_lock);
     const bool answered = UnansweredLocked() == 0;
     const bool pump = m_window != nullptr;
+    // Ready answers whose delivery could not be queued (a full message
+    // queue, no pool thread) are queued again rather than waited for.
+    if (!answered && AnyReadyLocked()) ScheduleLocked();
     if (!answered && left != 0 && !pump) SleepConditionVariableSRW(&m_changed, &m_lock, left, 0);
     ReleaseSRWLockExclusive(&m_lock);
     if (answered) return true;
