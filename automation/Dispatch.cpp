@@ -16,7 +16,9 @@ HRESULT MemberIds(REFGUID iid, REFIID riid, LPOLESTR* names, UINT count, DISPID*
 HRESULT InvokeMember(void* object, REFGUID iid, DISPID member, REFIID riid, WORD flags,
                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argError) {
   if (!InlineIsEqualGUID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  if (!params) return E_INVALIDARG;
+  // A caller that passes no parameters at all means none.
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
+  if (!params) params = &none;
   ComPtr<ITypeInfo> info;
   HRESULT hr = AutomationTypeInfo(iid, info.Receive());
   if (FAILED(hr)) return hr;

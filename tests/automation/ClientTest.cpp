@@ -219,6 +219,11 @@ TEST_F(AutomationClient, IDispatchReachesTheSameMembers) {
                                    DISPATCH_PROPERTYGET, &none, result.Receive(), nullptr, nullptr));
   EXPECT_EQ(VT_I4, result.Type());
   EXPECT_EQ(5, result.Get().lVal);
+  // No DISPPARAMS at all: no arguments.
+  ASSERT_EQ(S_OK, dispatch->Invoke(IdOf(dispatch.Get(), L"Url"), IID_NULL, 0, DISPATCH_PROPERTYGET,
+                                   nullptr, result.Receive(), nullptr, nullptr));
+  ASSERT_EQ(VT_BSTR, result.Type());
+  EXPECT_STREQ(kMixed, result.Get().bstrVal);
 
   // A method with a bad argument: the error comes in the EXCEPINFO.
   VARIANT url;
