@@ -20,7 +20,9 @@ on_exit rm -rf "$outside"
 cp -a "$prefix" "$outside/sdk"
 sdk=$outside/sdk
 for f in README.md LICENSE cmake/i686-w64-mingw32.cmake include/kelvane.h include/kelvane_i.c \
-         include/kelvane.idl lib/cmake/Kelvane/KelvaneConfig.cmake bin/kelvane.dll bin/tavsim.dll; do
+         include/kelvane.idl lib/cmake/Kelvane/KelvaneConfig.cmake bin/kelvane.dll bin/tavsim.dll \
+         bin/kelvaneauto.dll bin/x64/kelvaneauto.dll include/kelvaneauto.h include/kelvaneauto_i.c \
+         include/kelvaneauto.idl include/kelvaneauto.tlb examples/scripts/types.vbs examples/scripts/types.js; do
   [ -f "$sdk/$f" ] && pass || die "missing $f in the SDK"
 done
 cmp -s "$sdk/LICENSE" "$src/../../LICENSE" && pass || die "the SDK's LICENSE is not the repository's"
@@ -77,7 +79,7 @@ passed "sdk: the SDK README's project built and ran as written"
 
 [ "$build_type" = Release ] || { echo "sdk: a $build_type build ships no separate symbols"; verdict; }
 for binary in bin/kelvane.dll bin/kelvaneps.dll bin/tavsim.dll bin/kelvane.exe bin/kelvane-surrogate.exe \
-              bin/x64/kelvaneps.dll bin/x64/kelvane.exe; do
+              bin/x64/kelvaneps.dll bin/x64/kelvane.exe bin/kelvaneauto.dll bin/x64/kelvaneauto.dll; do
   symbols=debug/${binary#bin/}.debug
   [ -f "$sdk/$symbols" ] && pass || die "no $symbols"
   # The 64-bit side needs the 64-bit tools to be read.

@@ -6,8 +6,14 @@
 #   fail TEXT     a check failed; the script goes on with the next one;
 #   die TEXT      a check failed and nothing after it can be checked: the
 #                 closing line, then exit 1;
+#   check TEXT COMMAND [ARG...]   COMMAND's success is a check; its failure
+#                 prints TEXT after whatever COMMAND said;
+#   equals GOT EXPECTED   succeeds when both are the same text, else says both;
 #   gtest_check COMMAND [ARG...]  a GoogleTest program that the script runs,
 #                 judged as CTest's own are (judge.sh gtest), as one check;
+#   summary_check COMMAND [ARG...]  any other program or script that the
+#                 script runs and that prints its own closing line, judged the
+#                 same way (judge.sh summary), as one check;
 #   verdict       the closing line "N passed, M failed"; exits 0 only when
 #                 nothing failed and something was checked.
 # shellcheck shell=bash
@@ -29,8 +35,17 @@ die() {
   fail "$@"
   verdict
 }
+check() {
+  local text=$1
+  shift
+  if "$@"; then pass; else fail "$text"; fi
+}
+equals() { [ "$1" = "$2" ] || { echo "got '$1', expected '$2'"; return 1; }; }
 gtest_check() {
   if bash "$checks_judge" gtest "$@"; then pass; else fail "the GoogleTest program $*"; fi
+}
+summary_check() {
+  if bash "$checks_judge" summary "$@"; then pass; else fail "$*"; fi
 }
 verdict() {
   echo "$checks_passed passed, $checks_failed failed"
