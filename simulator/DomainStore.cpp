@@ -2,6 +2,7 @@
 
 #include "com/FileAttributes.h"
 #include "com/ReturnIfFailed.h"
+#include "com/ScopedHandle.h"
 #include "com/WideText.h"
 #include "simulator/Failure.h"
 #include "simulator/FileIo.h"
@@ -29,36 +30,50 @@ HRESULT CheckDomain(const Controller& controller, const wchar_t* domain, ScopedB
   return FindDomain(controller, domain, &path, error);
 }
 
-HRESULT ReadDomain(const Controller& controller, const wchar_t* domain, TypeList* out,
+HRESULT ReadDomain(const Controller& controller, const wchar_t* domain, ComPtr<ParsedDomain>* out,
                    ScopedBstr* error) {
+  out->Reset();
   WideText path;
-  Bytes bytes;
+  ScopedHandle file;
   HRESULT hr = S_OK;
-  // A stored copy that a reset removes between finding and reading it sends
+  // A stored copy that a reset removes between finding and opening it sends
   // the reader on to what the domain holds now, which is usually the shipped
-  // file; a few tries, since a save may bring the copy back meanwhile.
+  // file; a few tries, since a save may bring the copy back meanwhile. Once
+  // open, the file reads whole whatever happens to its name.
   for (int attempt = 0; attempt < 4; ++attempt) {
     RETURN_IF_FAILED(FindDomain(controller, domain, &path, error));
-    hr = ReadWholeFile(path.Get(), kMaxDomainFileSize, &bytes);
+    hr = OpenForReading(path.Get(), &file);
     if (hr != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) &&
         hr != HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
       break;
     }
   }
+  DomainCache& cache = controller.Cache();
+  FileSnapshot snapshot;
+  if (SUCCEEDED(hr)) hr = cache.Find(file.Get(), &snapshot, out);
+  if (SUCCEEDED(hr) && *out) return S_OK;
+  Bytes bytes;
+  if (SUCCEEDED(hr)) hr = ReadOpenFile(file.Get(), kMaxDomainFileSize, &bytes);
   if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)) {
     return Fail(error, hr, {L"domain file \"", path.Get(), L"\" is larger than 16 MiB"});
   }
   if (hr == E_OUTOFMEMORY) return hr;
   if (FAILED(hr)) return Fail(error, hr, {L"cannot read domain file \"", path.Get(), L"\""});
-  return ParseTypeNames(bytes.Data(), bytes.Size(), path.Get(), out, error);
+  if (cache.Confirm(snapshot, bytes, out)) return S_OK;
+  ComPtr<ParsedDomain> parsed(ParsedDomain::Create());
+  if (!parsed) return E_OUTOFMEMORY;
+  RETURN_IF_FAILED(ParseTypeNames(bytes.Data(), bytes.Size(), path.Get(), &parsed->list, error));
+  cache.Keep(snapshot, &bytes, parsed.Get());
+  *out = parsed;
+  return S_OK;
 }
 
 HRESULT SaveDomainAs(const Controller& controller, const wchar_t* domain, const wchar_t* file,
                      ScopedBstr* error) {
-  TypeList list;
-  RETURN_IF_FAILED(ReadDomain(controller, domain, &list, error));
+  ComPtr<ParsedDomain> parsed;
+  RETURN_IF_FAILED(ReadDomain(controller, domain, &parsed, error));
   Bytes contents;
-  RETURN_IF_FAILED(EncodeTypeNames(list, &contents));
+  RETURN_IF_FAILED(EncodeTypeNames(parsed->list, &contents));
   RETURN_IF_FAILED(controller.EnsureStorage(error));
   WideText target;
   controller.StoredPath(file, &target);

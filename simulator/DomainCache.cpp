@@ -1,0 +1,93 @@
+#include "simulator/DomainCache.h"
+
+#include "com/LastError.h"
+
+namespace {
+
+ULONGLONG Join(DWORD high, DWORD low) { return (static_cast<ULONGLONG>(high) << 32) | low; }
+
+ULONGLONG Now() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return Join(now.dwHighDateTime, now.dwLowDateTime);
+}
+
+}  // namespace
+
+ULONG ParsedDomain::Release() {
+  const ULONG refs = InterlockedDecrement(&m_refs);
+  if (refs == 0) delete this;
+  return refs;
+}
+
+DomainCache::Entry* DomainCache::SameFile(const FileSnapshot& snapshot) {
+  for (Entry& entry : m_entries) {
+    if (entry.parsed && entry.key.volume == snapshot.volume && entry.key.index == snapshot.index) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+DomainCache::Entry* DomainCache::Matching(const FileSnapshot& snapshot) {
+  Entry* entry = SameFile(snapshot);
+  if (entry && entry->key.size == snapshot.size && entry->key.lastWrite == snapshot.lastWrite) {
+    return entry;
+  }
+  return nullptr;
+}
+
+HRESULT DomainCache::Find(HANDLE file, FileSnapshot* snapshot, ComPtr<ParsedDomain>* out) {
+  out->Reset();
+  // The clock first: a write after this moment cannot leave the file an
+  // older time than the one about to be read (see the header).
+  snapshot->takenAt = Now();
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return LastErrorResult();
+  snapshot->volume = info.dwVolumeSerialNumber;
+  snapshot->index = Join(info.nFileIndexHigh, info.nFileIndexLow);
+  snapshot->size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+  snapshot->lastWrite = Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+  ExclusiveLock lock(m_lock);
+  Entry* entry = Matching(*snapshot);
+  if (entry && entry->trusted) {
+    entry->lastUse = ++m_uses;
+    *out = entry->parsed;
+  }
+  return S_OK;
+}
+
+bool DomainCache::Confirm(const FileSnapshot& snapshot, const Bytes& bytes,
+                          ComPtr<ParsedDomain>* out) {
+  ExclusiveLock lock(m_lock);
+  Entry* entry = Matching(snapshot);
+  if (!entry || !(entry->trusted || entry->bytes.SameAs(bytes))) return false;
+  // These bytes were read after `snapshot` was taken: if that was late
+  // enough, the key alone now tells.
+  if (!entry->trusted && Trusted(snapshot)) {
+    entry->trusted = true;
+    entry->bytes.Free();
+  }
+  entry->lastUse = ++m_uses;
+  *out = entry->parsed;
+  return true;
+}
+
+void DomainCache::Keep(const FileSnapshot& snapshot, Bytes* bytes, ParsedDomain* parsed) {
+  ExclusiveLock lock(m_lock);
+  // One entry a file: a newer parse of it replaces the older; otherwise the
+  // entry used longest ago (one never used has use 0).
+  Entry* entry = SameFile(snapshot);
+  if (!entry) {
+    entry = &m_entries[0];
+    for (Entry& candidate : m_entries) {
+      if (candidate.lastUse < entry->lastUse) entry = &candidate;
+    }
+  }
+  entry->key = snapshot;
+  entry->parsed = parsed;
+  entry->trusted = Trusted(snapshot);
+  entry->bytes.Free();
+  if (!entry->trusted) entry->bytes.Swap(*bytes);
+  entry->lastUse = ++m_uses;
+}

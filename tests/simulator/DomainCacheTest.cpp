@@ -1,0 +1,123 @@
+// The rules of the parse cache that no process can be timed into: when a
+// parse is trusted on its file's key alone, and which one goes when all the
+// entries are taken. The changes made by other processes are in
+// cache/CacheMain.cpp.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "com/ScopedHandle.h"
+#include "simulator/DomainCache.h"
+#include "tests/simulator/SimFixture.h"
+
+namespace {
+
+ComPtr<ParsedDomain> Parse(unsigned long count) {
+  ComPtr<ParsedDomain> parsed(ParsedDomain::Create());
+  parsed->list.count = count;
+  return parsed;
+}
+
+void Fill(Bytes* bytes, const char* text) {
+  ASSERT_TRUE(bytes->Allocate(std::strlen(text)));
+  std::memcpy(bytes->Data(), text, std::strlen(text));
+}
+
+FileSnapshot Key(ULONGLONG index, ULONGLONG takenAt) {
+  FileSnapshot key;
+  key.volume = 7;
+  key.index = index;
+  key.size = 3;
+  key.lastWrite = 1000;
+  key.takenAt = takenAt;
+  return key;
+}
+
+constexpr ULONGLONG kLate = 1000 + DomainCache::kTimestampSlack + 1;
+
+class DomainCacheTest : public SimTest {};
+
+TEST_F(DomainCacheTest, AFreshFileIsComparedByItsBytesUntilAReadLateEnoughTrustsItsKey) {
+  WriteData(L"file", "abc");
+  ScopedHandle file(CreateFileW(DataPath(L"file").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(file.Valid());
+  DomainCache cache;
+  FileSnapshot now;
+  ComPtr<ParsedDomain> found;
+  ASSERT_EQ(S_OK, cache.Find(file.Get(), &now, &found));
+  EXPECT_FALSE(found);
+  EXPECT_EQ(3u, now.size);
+  EXPECT_FALSE(now.lastWrite + DomainCache::kTimestampSlack < now.takenAt);  // written just now
+
+  Bytes kept, same, other;
+  Fill(&kept, "abc");
+  Fill(&same, "abc");
+  Fill(&other, "abd");
+  ComPtr<ParsedDomain> parsed = Parse(1);
+  cache.Keep(now, &kept, parsed.Get());
+  EXPECT_EQ(0u, kept.Size()) << "the cache takes the bytes of a parse it cannot trust yet";
+  ASSERT_EQ(S_OK, cache.Find(file.Get(), &now, &found));
+  EXPECT_FALSE(found) << "not trusted on its key";
+  EXPECT_FALSE(cache.Confirm(now, other, &found));
+  EXPECT_FALSE(found);
+  ASSERT_TRUE(cache.Confirm(now, same, &found));
+  EXPECT_EQ(parsed.Get(), found.Get());
+
+  FileSnapshot late = now;
+  late.takenAt = now.lastWrite + DomainCache::kTimestampSlack + 1;
+  found.Reset();
+  ASSERT_TRUE(cache.Confirm(late, same, &found));
+  ASSERT_EQ(S_OK, cache.Find(file.Get(), &now, &found));
+  EXPECT_EQ(parsed.Get(), found.Get()) << "a compare made late enough trusts the key";
+  EXPECT_TRUE(cache.Confirm(now, other, &found)) << "a trusted parse needs no bytes";
+}
+
+TEST(DomainCache, ANewerParseOfAFileReplacesItsOlderOne) {
+  DomainCache cache;
+  Bytes bytes;
+  ComPtr<ParsedDomain> first = Parse(1), second = Parse(2), found;
+  cache.Keep(Key(1, kLate), &bytes, first.Get());
+  FileSnapshot changed = Key(1, kLate + 5);
+  changed.lastWrite = 5;
+  cache.Keep(changed, &bytes, second.Get());
+  EXPECT_FALSE(cache.Confirm(Key(1, kLate), bytes, &found));
+  ASSERT_TRUE(cache.Confirm(changed, bytes, &found));
+  EXPECT_EQ(second.Get(), found.Get());
+}
+
+TEST(DomainCache, KeyPartsEachTell) {
+  DomainCache cache;
+  Bytes bytes;
+  ComPtr<ParsedDomain> parsed = Parse(1), found;
+  cache.Keep(Key(1, kLate), &bytes, parsed.Get());
+  FileSnapshot volume = Key(1, kLate), index = Key(2, kLate), size = Key(1, kLate),
+               time = Key(1, kLate);
+  volume.volume = 8;
+  size.size = 4;
+  time.lastWrite = 999;
+  for (const FileSnapshot& other : {volume, index, size, time}) {
+    EXPECT_FALSE(cache.Confirm(other, bytes, &found));
+  }
+  EXPECT_TRUE(cache.Confirm(Key(1, kLate + 99), bytes, &found)) << "the time it was looked at is no key";
+}
+
+TEST(DomainCache, TheEntryUsedLongestAgoMakesRoom) {
+  DomainCache cache;
+  Bytes bytes;
+  ComPtr<ParsedDomain> found;
+  for (ULONGLONG i = 0; i < DomainCache::kEntries; ++i) {
+    cache.Keep(Key(i, kLate), &bytes, Parse(static_cast<unsigned long>(i)).Get());
+  }
+  ASSERT_TRUE(cache.Confirm(Key(0, kLate), bytes, &found));  // 1 is now the one used longest ago
+  cache.Keep(Key(100, kLate), &bytes, Parse(100).Get());
+  EXPECT_TRUE(cache.Confirm(Key(0, kLate), bytes, &found));
+  EXPECT_FALSE(cache.Confirm(Key(1, kLate), bytes, &found));
+  for (ULONGLONG i = 2; i < DomainCache::kEntries; ++i) {
+    EXPECT_TRUE(cache.Confirm(Key(i, kLate), bytes, &found)) << i;
+  }
+  EXPECT_TRUE(cache.Confirm(Key(100, kLate), bytes, &found));
+}
+
+}  // namespace
