@@ -1,5 +1,9 @@
 #include "simulator/DomainCache.h"
 
+#include <winternl.h>
+
+#include <cwchar>
+
 #include "com/LastError.h"
 
 namespace {
@@ -22,7 +26,7 @@ ULONG ParsedDomain::Release() {
 
 DomainCache::Entry* DomainCache::SameFile(const FileSnapshot& snapshot) {
   for (Entry& entry : m_entries) {
-    if (entry.parsed && entry.key.volume == snapshot.volume && entry.key.index == snapshot.index) {
+    if (entry.parsed && entry.key.index == snapshot.index && wcscmp(entry.path.Get(), snapshot.path) == 0) {
       return &entry;
     }
   }
@@ -37,17 +41,29 @@ DomainCache::Entry* DomainCache::Matching(const FileSnapshot& snapshot) {
   return nullptr;
 }
 
-HRESULT DomainCache::Find(HANDLE file, FileSnapshot* snapshot, ComPtr<ParsedDomain>* out) {
+HRESULT DomainCache::Find(HANDLE file, const wchar_t* path, FileSnapshot* snapshot,
+                          ComPtr<ParsedDomain>* out) {
   out->Reset();
   // The clock first: a write after this moment cannot leave the file an
   // older time than the one about to be read (see the header).
   snapshot->takenAt = Now();
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) return LastErrorResult();
-  snapshot->volume = info.dwVolumeSerialNumber;
-  snapshot->index = Join(info.nFileIndexHigh, info.nFileIndexLow);
-  snapshot->size = Join(info.nFileSizeHigh, info.nFileSizeLow);
-  snapshot->lastWrite = Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+  snapshot->path = path;
+  // Each from its own cheap query: the one call that gives them all also
+  // asks for the volume's serial number, which costs far more.
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)) ||
+      !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard))) {
+    return LastErrorResult();
+  }
+  FILE_INTERNAL_INFORMATION internal;
+  IO_STATUS_BLOCK status;
+  const NTSTATUS result =
+      NtQueryInformationFile(file, &status, &internal, sizeof(internal), FileInternalInformation);
+  if (!NT_SUCCESS(result)) return HRESULT_FROM_NT(result);
+  snapshot->index = static_cast<ULONGLONG>(internal.IndexNumber.QuadPart);
+  snapshot->size = static_cast<ULONGLONG>(standard.EndOfFile.QuadPart);
+  snapshot->lastWrite = static_cast<ULONGLONG>(basic.LastWriteTime.QuadPart);
   ExclusiveLock lock(m_lock);
   Entry* entry = Matching(*snapshot);
   if (entry && entry->trusted) {
@@ -73,7 +89,7 @@ bool DomainCache::Confirm(const FileSnapshot& snapshot, const Bytes& bytes,
   return true;
 }
 
-void DomainCache::Keep(const FileSnapshot& snapshot, Bytes* bytes, ParsedDomain* parsed) {
+HRESULT DomainCache::Keep(const FileSnapshot& snapshot, Bytes* bytes, ParsedDomain* parsed) {
   ExclusiveLock lock(m_lock);
   // One entry a file: a newer parse of it replaces the older; otherwise the
   // entry used longest ago (one never used has use 0).
@@ -83,11 +99,21 @@ void DomainCache::Keep(const FileSnapshot& snapshot, Bytes* bytes, ParsedDomain*
     for (Entry& candidate : m_entries) {
       if (candidate.lastUse < entry->lastUse) entry = &candidate;
     }
+    entry->path.Restart();
+    entry->path.Append(snapshot.path);
+    if (!entry->path.Ok()) {
+      entry->parsed.Reset();
+      entry->bytes.Free();
+      entry->lastUse = 0;
+      return E_OUTOFMEMORY;
+    }
   }
   entry->key = snapshot;
+  entry->key.path = entry->path.Get();
   entry->parsed = parsed;
   entry->trusted = Trusted(snapshot);
   entry->bytes.Free();
   if (!entry->trusted) entry->bytes.Swap(*bytes);
   entry->lastUse = ++m_uses;
+  return S_OK;
 }

@@ -30,27 +30,52 @@ HRESULT CheckDomain(const Controller& controller, const wchar_t* domain, ScopedB
   return FindDomain(controller, domain, &path, error);
 }
 
+namespace {
+
+// Whether an open of `path` that gave `hr` found nothing there to read: no
+// file, or a folder.
+bool NothingToRead(HRESULT hr, const wchar_t* path) {
+  return hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+         hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) ||
+         (hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) && IsFolder(path));
+}
+
+// The file that holds the domain's current contents, open for reading: the
+// stored copy, else the shipped file. Opened straight away rather than
+// looked for first, which would cost as much again; a copy that a reset
+// removes meanwhile just sends the reader on to the shipped file. Once open,
+// the file reads whole whatever happens to its name.
+HRESULT OpenDomain(const Controller& controller, const wchar_t* domain, WideText* path,
+                   ScopedHandle* file, ScopedBstr* error) {
+  RETURN_IF_FAILED(CheckFileName(domain, L"domain name", error));
+  controller.StoredPath(domain, path);
+  if (!path->Ok()) return E_OUTOFMEMORY;
+  HRESULT hr = OpenForReading(path->Get(), file);
+  if (NothingToRead(hr, path->Get())) {
+    controller.ShippedPath(domain, path);
+    if (!path->Ok()) return E_OUTOFMEMORY;
+    hr = OpenForReading(path->Get(), file);
+    if (NothingToRead(hr, path->Get())) {
+      return Fail(error, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+                  {L"unknown domain \"", domain, L"\" of controller \"", controller.Name(), L"\""});
+    }
+  }
+  if (hr == E_OUTOFMEMORY) return hr;
+  if (FAILED(hr)) return Fail(error, hr, {L"cannot read domain file \"", path->Get(), L"\""});
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT ReadDomain(const Controller& controller, const wchar_t* domain, ComPtr<ParsedDomain>* out,
                    ScopedBstr* error) {
   out->Reset();
   WideText path;
   ScopedHandle file;
-  HRESULT hr = S_OK;
-  // A stored copy that a reset removes between finding and opening it sends
-  // the reader on to what the domain holds now, which is usually the shipped
-  // file; a few tries, since a save may bring the copy back meanwhile. Once
-  // open, the file reads whole whatever happens to its name.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    RETURN_IF_FAILED(FindDomain(controller, domain, &path, error));
-    hr = OpenForReading(path.Get(), &file);
-    if (hr != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) &&
-        hr != HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
-      break;
-    }
-  }
+  RETURN_IF_FAILED(OpenDomain(controller, domain, &path, &file, error));
   DomainCache& cache = controller.Cache();
   FileSnapshot snapshot;
-  if (SUCCEEDED(hr)) hr = cache.Find(file.Get(), &snapshot, out);
+  HRESULT hr = cache.Find(file.Get(), path.Get(), &snapshot, out);
   if (SUCCEEDED(hr) && *out) return S_OK;
   Bytes bytes;
   if (SUCCEEDED(hr)) hr = ReadOpenFile(file.Get(), kMaxDomainFileSize, &bytes);
@@ -63,7 +88,7 @@ HRESULT ReadDomain(const Controller& controller, const wchar_t* domain, ComPtr<P
   ComPtr<ParsedDomain> parsed(ParsedDomain::Create());
   if (!parsed) return E_OUTOFMEMORY;
   RETURN_IF_FAILED(ParseTypeNames(bytes.Data(), bytes.Size(), path.Get(), &parsed->list, error));
-  cache.Keep(snapshot, &bytes, parsed.Get());
+  RETURN_IF_FAILED(cache.Keep(snapshot, &bytes, parsed.Get()));
   *out = parsed;
   return S_OK;
 }

@@ -26,7 +26,7 @@ void Fill(Bytes* bytes, const char* text) {
 
 FileSnapshot Key(ULONGLONG index, ULONGLONG takenAt) {
   FileSnapshot key;
-  key.volume = 7;
+  key.path = L"C:\\data\\plant\\Axes";
   key.index = index;
   key.size = 3;
   key.lastWrite = 1000;
@@ -40,13 +40,14 @@ class DomainCacheTest : public SimTest {};
 
 TEST_F(DomainCacheTest, AFreshFileIsComparedByItsBytesUntilAReadLateEnoughTrustsItsKey) {
   WriteData(L"file", "abc");
-  ScopedHandle file(CreateFileW(DataPath(L"file").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  const std::wstring path = DataPath(L"file");
+  ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(file.Valid());
   DomainCache cache;
   FileSnapshot now;
   ComPtr<ParsedDomain> found;
-  ASSERT_EQ(S_OK, cache.Find(file.Get(), &now, &found));
+  ASSERT_EQ(S_OK, cache.Find(file.Get(), path.c_str(), &now, &found));
   EXPECT_FALSE(found);
   EXPECT_EQ(3u, now.size);
   EXPECT_FALSE(now.lastWrite + DomainCache::kTimestampSlack < now.takenAt);  // written just now
@@ -56,9 +57,9 @@ TEST_F(DomainCacheTest, AFreshFileIsComparedByItsBytesUntilAReadLateEnoughTrusts
   Fill(&same, "abc");
   Fill(&other, "abd");
   ComPtr<ParsedDomain> parsed = Parse(1);
-  cache.Keep(now, &kept, parsed.Get());
+  EXPECT_EQ(S_OK, cache.Keep(now, &kept, parsed.Get()));
   EXPECT_EQ(0u, kept.Size()) << "the cache takes the bytes of a parse it cannot trust yet";
-  ASSERT_EQ(S_OK, cache.Find(file.Get(), &now, &found));
+  ASSERT_EQ(S_OK, cache.Find(file.Get(), path.c_str(), &now, &found));
   EXPECT_FALSE(found) << "not trusted on its key";
   EXPECT_FALSE(cache.Confirm(now, other, &found));
   EXPECT_FALSE(found);
@@ -69,7 +70,7 @@ TEST_F(DomainCacheTest, AFreshFileIsComparedByItsBytesUntilAReadLateEnoughTrusts
   late.takenAt = now.lastWrite + DomainCache::kTimestampSlack + 1;
   found.Reset();
   ASSERT_TRUE(cache.Confirm(late, same, &found));
-  ASSERT_EQ(S_OK, cache.Find(file.Get(), &now, &found));
+  ASSERT_EQ(S_OK, cache.Find(file.Get(), path.c_str(), &now, &found));
   EXPECT_EQ(parsed.Get(), found.Get()) << "a compare made late enough trusts the key";
   EXPECT_TRUE(cache.Confirm(now, other, &found)) << "a trusted parse needs no bytes";
 }
@@ -78,10 +79,10 @@ TEST(DomainCache, ANewerParseOfAFileReplacesItsOlderOne) {
   DomainCache cache;
   Bytes bytes;
   ComPtr<ParsedDomain> first = Parse(1), second = Parse(2), found;
-  cache.Keep(Key(1, kLate), &bytes, first.Get());
+  EXPECT_EQ(S_OK, cache.Keep(Key(1, kLate), &bytes, first.Get()));
   FileSnapshot changed = Key(1, kLate + 5);
   changed.lastWrite = 5;
-  cache.Keep(changed, &bytes, second.Get());
+  EXPECT_EQ(S_OK, cache.Keep(changed, &bytes, second.Get()));
   EXPECT_FALSE(cache.Confirm(Key(1, kLate), bytes, &found));
   ASSERT_TRUE(cache.Confirm(changed, bytes, &found));
   EXPECT_EQ(second.Get(), found.Get());
@@ -91,13 +92,13 @@ TEST(DomainCache, KeyPartsEachTell) {
   DomainCache cache;
   Bytes bytes;
   ComPtr<ParsedDomain> parsed = Parse(1), found;
-  cache.Keep(Key(1, kLate), &bytes, parsed.Get());
-  FileSnapshot volume = Key(1, kLate), index = Key(2, kLate), size = Key(1, kLate),
+  EXPECT_EQ(S_OK, cache.Keep(Key(1, kLate), &bytes, parsed.Get()));
+  FileSnapshot path = Key(1, kLate), index = Key(2, kLate), size = Key(1, kLate),
                time = Key(1, kLate);
-  volume.volume = 8;
+  path.path = L"C:\\storage\\plant\\Axes";
   size.size = 4;
   time.lastWrite = 999;
-  for (const FileSnapshot& other : {volume, index, size, time}) {
+  for (const FileSnapshot& other : {path, index, size, time}) {
     EXPECT_FALSE(cache.Confirm(other, bytes, &found));
   }
   EXPECT_TRUE(cache.Confirm(Key(1, kLate + 99), bytes, &found)) << "the time it was looked at is no key";
@@ -108,10 +109,10 @@ TEST(DomainCache, TheEntryUsedLongestAgoMakesRoom) {
   Bytes bytes;
   ComPtr<ParsedDomain> found;
   for (ULONGLONG i = 0; i < DomainCache::kEntries; ++i) {
-    cache.Keep(Key(i, kLate), &bytes, Parse(static_cast<unsigned long>(i)).Get());
+    EXPECT_EQ(S_OK, cache.Keep(Key(i, kLate), &bytes, Parse(static_cast<unsigned long>(i)).Get()));
   }
   ASSERT_TRUE(cache.Confirm(Key(0, kLate), bytes, &found));  // 1 is now the one used longest ago
-  cache.Keep(Key(100, kLate), &bytes, Parse(100).Get());
+  EXPECT_EQ(S_OK, cache.Keep(Key(100, kLate), &bytes, Parse(100).Get()));
   EXPECT_TRUE(cache.Confirm(Key(0, kLate), bytes, &found));
   EXPECT_FALSE(cache.Confirm(Key(1, kLate), bytes, &found));
   for (ULONGLONG i = 2; i < DomainCache::kEntries; ++i) {
