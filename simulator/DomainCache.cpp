@@ -24,18 +24,17 @@ ULONG ParsedDomain::Release() {
   return refs;
 }
 
-DomainCache::Entry* DomainCache::SameFile(const FileSnapshot& snapshot) {
+DomainCache::Entry* DomainCache::SamePath(const FileSnapshot& snapshot) {
   for (Entry& entry : m_entries) {
-    if (entry.parsed && entry.key.index == snapshot.index && wcscmp(entry.path.Get(), snapshot.path) == 0) {
-      return &entry;
-    }
+    if (entry.parsed && wcscmp(entry.path.Get(), snapshot.path) == 0) return &entry;
   }
   return nullptr;
 }
 
 DomainCache::Entry* DomainCache::Matching(const FileSnapshot& snapshot) {
-  Entry* entry = SameFile(snapshot);
-  if (entry && entry->key.size == snapshot.size && entry->key.lastWrite == snapshot.lastWrite) {
+  Entry* entry = SamePath(snapshot);
+  if (entry && entry->key.index == snapshot.index && entry->key.size == snapshot.size &&
+      entry->key.lastWrite == snapshot.lastWrite) {
     return entry;
   }
   return nullptr;
@@ -91,9 +90,9 @@ bool DomainCache::Confirm(const FileSnapshot& snapshot, const Bytes& bytes,
 
 HRESULT DomainCache::Keep(const FileSnapshot& snapshot, Bytes* bytes, ParsedDomain* parsed) {
   ExclusiveLock lock(m_lock);
-  // One entry a file: a newer parse of it replaces the older; otherwise the
-  // entry used longest ago (one never used has use 0).
-  Entry* entry = SameFile(snapshot);
+  // One entry a path: a newer parse of what it holds replaces the older;
+  // otherwise the entry used longest ago (one never used has use 0).
+  Entry* entry = SamePath(snapshot);
   if (!entry) {
     entry = &m_entries[0];
     for (Entry& candidate : m_entries) {

@@ -59,7 +59,7 @@ struct FileSnapshot {
 class DomainCache {
  public:
   static constexpr ULONGLONG kTimestampSlack = 2ull * 10000000ull;  // 2 s in 100 ns units
-  static constexpr int kEntries = 8;  // the domains most recently used
+  static constexpr int kEntries = 8;  // the files most recently used
 
   DomainCache() = default;
   DomainCache(const DomainCache&) = delete;
@@ -90,9 +90,10 @@ class DomainCache {
   static bool Trusted(const FileSnapshot& snapshot) {
     return snapshot.lastWrite + kTimestampSlack < snapshot.takenAt;
   }
-  // The entry of the same file with the same size and time, or null.
+  // The entry of the same path, and the one whose file, size and time are
+  // also the same; null when there is none.
+  Entry* SamePath(const FileSnapshot& snapshot);
   Entry* Matching(const FileSnapshot& snapshot);
-  Entry* SameFile(const FileSnapshot& snapshot);
 
   SrwLock m_lock;
   Entry m_entries[kEntries];

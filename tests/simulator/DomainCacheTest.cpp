@@ -24,9 +24,10 @@ void Fill(Bytes* bytes, const char* text) {
   std::memcpy(bytes->Data(), text, std::strlen(text));
 }
 
-FileSnapshot Key(ULONGLONG index, ULONGLONG takenAt) {
+// A key of the file at `path`, whose index stands for its identity.
+FileSnapshot Key(ULONGLONG index, ULONGLONG takenAt, const wchar_t* path = L"C:\\data\\plant\\Axes") {
   FileSnapshot key;
-  key.path = L"C:\\data\\plant\\Axes";
+  key.path = path;
   key.index = index;
   key.size = 3;
   key.lastWrite = 1000;
@@ -108,17 +109,32 @@ TEST(DomainCache, TheEntryUsedLongestAgoMakesRoom) {
   DomainCache cache;
   Bytes bytes;
   ComPtr<ParsedDomain> found;
-  for (ULONGLONG i = 0; i < DomainCache::kEntries; ++i) {
-    EXPECT_EQ(S_OK, cache.Keep(Key(i, kLate), &bytes, Parse(static_cast<unsigned long>(i)).Get()));
+  static const wchar_t* const kPaths[] = {L"C:\\d\\0", L"C:\\d\\1", L"C:\\d\\2", L"C:\\d\\3",
+                                          L"C:\\d\\4", L"C:\\d\\5", L"C:\\d\\6", L"C:\\d\\7",
+                                          L"C:\\d\\new"};
+  static_assert(sizeof(kPaths) / sizeof(kPaths[0]) == DomainCache::kEntries + 1, "one more");
+  auto key = [](int i) { return Key(static_cast<ULONGLONG>(i), kLate, kPaths[i]); };
+  for (int i = 0; i < DomainCache::kEntries; ++i) {
+    EXPECT_EQ(S_OK, cache.Keep(key(i), &bytes, Parse(static_cast<unsigned long>(i)).Get()));
   }
-  ASSERT_TRUE(cache.Confirm(Key(0, kLate), bytes, &found));  // 1 is now the one used longest ago
-  EXPECT_EQ(S_OK, cache.Keep(Key(100, kLate), &bytes, Parse(100).Get()));
-  EXPECT_TRUE(cache.Confirm(Key(0, kLate), bytes, &found));
-  EXPECT_FALSE(cache.Confirm(Key(1, kLate), bytes, &found));
-  for (ULONGLONG i = 2; i < DomainCache::kEntries; ++i) {
-    EXPECT_TRUE(cache.Confirm(Key(i, kLate), bytes, &found)) << i;
+  ASSERT_TRUE(cache.Confirm(key(0), bytes, &found));  // 1 is now the one used longest ago
+  EXPECT_EQ(S_OK, cache.Keep(key(DomainCache::kEntries), &bytes, Parse(100).Get()));
+  EXPECT_TRUE(cache.Confirm(key(0), bytes, &found));
+  EXPECT_FALSE(cache.Confirm(key(1), bytes, &found));
+  for (int i = 2; i <= DomainCache::kEntries; ++i) {
+    EXPECT_TRUE(cache.Confirm(key(i), bytes, &found)) << i;
   }
-  EXPECT_TRUE(cache.Confirm(Key(100, kLate), bytes, &found));
+}
+
+TEST(DomainCache, AnotherFileAtThePathTakesItsPlace) {
+  DomainCache cache;
+  Bytes bytes;
+  ComPtr<ParsedDomain> first = Parse(1), second = Parse(2), found;
+  EXPECT_EQ(S_OK, cache.Keep(Key(1, kLate), &bytes, first.Get()));
+  EXPECT_EQ(S_OK, cache.Keep(Key(2, kLate), &bytes, second.Get()));  // replaced by rename
+  EXPECT_FALSE(cache.Confirm(Key(1, kLate), bytes, &found)) << "the file that was replaced is gone";
+  ASSERT_TRUE(cache.Confirm(Key(2, kLate), bytes, &found));
+  EXPECT_EQ(second.Get(), found.Get());
 }
 
 }  // namespace
