@@ -15,22 +15,37 @@
 /* DllData.c: what keeps this DLL loaded while an enumerator made here lives. */
 IUnknown* KelvaneProxyModule(void);
 
+/* What the caller's side keeps around the call: the retrieval record as the
+ * caller had it, and the block that the reply brings. */
+typedef struct NamesReply {
+  TavRetrievalParams before;
+  ULONG size;
+  BYTE* block;
+} NamesReply;
+
+static void AwaitNames(NamesReply* reply, const TavRetrievalParams* pRetPar) {
+  const TavRetrievalParams none = {0};
+  reply->before = pRetPar ? *pRetPar : none;
+  reply->size = 0;
+  reply->block = NULL;
+}
+
 /* The caller's side, after the call: the enumerator from the block when one
  * came. A block that is refused, or memory that runs out, fails the call
  * with nothing made, and the retrieval record reads as the caller had it,
  * as when the enumerator cannot be made in process. */
-static HRESULT NamesArrived(HRESULT hr, ULONG size, BYTE* block, IEnumTypeNames** ppTypeNames,
-                            TavRetrievalParams* pRetPar, const TavRetrievalParams* before) {
-  if (!block) return hr;
+static HRESULT NamesArrived(HRESULT hr, NamesReply* reply, IEnumTypeNames** ppTypeNames,
+                            TavRetrievalParams* pRetPar) {
+  if (!reply->block) return hr;
   if (SUCCEEDED(hr) && ppTypeNames && !*ppTypeNames) {
-    const HRESULT made =
-        KelvaneEnumeratorFromNames(block, size, KelvaneProxyModule(), (void**)ppTypeNames);
+    const HRESULT made = KelvaneEnumeratorFromNames(reply->block, reply->size,
+                                                    KelvaneProxyModule(), (void**)ppTypeNames);
     if (FAILED(made)) {
       hr = made;
-      if (pRetPar) *pRetPar = *before;
+      if (pRetPar) *pRetPar = reply->before;
     }
   }
-  CoTaskMemFree(block);
+  CoTaskMemFree(reply->block);
   return hr;
 }
 
@@ -50,13 +65,11 @@ static HRESULT PackReply(HRESULT hr, IEnumTypeNames** ppTypeNames, ULONG* pcbNam
 HRESULT CALLBACK IKelvane_GetAllTypeNames_Proxy(IKelvane* This, TavInParams* rip,
                                                 TavRetrievalParams* pRetPar,
                                                 IEnumTypeNames** ppTypeNames) {
-  TavRetrievalParams before = {0};
-  ULONG size = 0;
-  BYTE* block = NULL;
-  HRESULT hr;
-  if (pRetPar) before = *pRetPar;
-  hr = IKelvane_RemoteGetAllTypeNames_Proxy(This, rip, pRetPar, ppTypeNames, &size, &block);
-  return NamesArrived(hr, size, block, ppTypeNames, pRetPar, &before);
+  NamesReply reply;
+  AwaitNames(&reply, pRetPar);
+  return NamesArrived(IKelvane_RemoteGetAllTypeNames_Proxy(This, rip, pRetPar, ppTypeNames,
+                                                           &reply.size, &reply.block),
+                      &reply, ppTypeNames, pRetPar);
 }
 
 HRESULT __RPC_STUB IKelvane_GetAllTypeNames_Stub(IKelvane* This, TavInParams* rip,
@@ -70,13 +83,11 @@ HRESULT __RPC_STUB IKelvane_GetAllTypeNames_Stub(IKelvane* This, TavInParams* ri
 HRESULT CALLBACK IKelvane_UnpackTypeNames_Proxy(IKelvane* This, VARIANT var,
                                                 TavRetrievalParams* pRetPar,
                                                 IEnumTypeNames** ppTypeNames) {
-  TavRetrievalParams before = {0};
-  ULONG size = 0;
-  BYTE* block = NULL;
-  HRESULT hr;
-  if (pRetPar) before = *pRetPar;
-  hr = IKelvane_RemoteUnpackTypeNames_Proxy(This, var, pRetPar, ppTypeNames, &size, &block);
-  return NamesArrived(hr, size, block, ppTypeNames, pRetPar, &before);
+  NamesReply reply;
+  AwaitNames(&reply, pRetPar);
+  return NamesArrived(IKelvane_RemoteUnpackTypeNames_Proxy(This, var, pRetPar, ppTypeNames,
+                                                           &reply.size, &reply.block),
+                      &reply, ppTypeNames, pRetPar);
 }
 
 HRESULT __RPC_STUB IKelvane_UnpackTypeNames_Stub(IKelvane* This, VARIANT var,

@@ -1,8 +1,8 @@
 #pragma once
 // One simulated controller: its name, the folder of its shipped domains and
-// the folder where it keeps the files that it writes. Immutable once opened,
-// shared by counted references between the objects and queued requests that
-// work on it.
+// the folder where it keeps the files that it writes. Immutable once opened
+// but for what it keeps of its parsed domains (DomainCache.h), shared by
+// counted references between the objects and queued requests that work on it.
 #include <windows.h>
 
 #include "com/ComPtr.h"

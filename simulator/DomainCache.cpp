@@ -88,8 +88,27 @@ bool DomainCache::Confirm(const FileSnapshot& snapshot, const Bytes& bytes,
   return true;
 }
 
+void DomainCache::MakeRoom(size_t cost, const Entry* keep) {
+  for (;;) {
+    size_t used = 0;
+    Entry* oldest = nullptr;
+    for (Entry& entry : m_entries) {
+      if (&entry == keep || !entry.parsed) continue;
+      used += Cost(entry);
+      if (!oldest || entry.lastUse < oldest->lastUse) oldest = &entry;
+    }
+    if (!oldest || used + cost <= kBudgetBytes) return;
+    oldest->parsed.Reset();
+    oldest->bytes.Free();
+    oldest->lastUse = 0;
+  }
+}
+
 HRESULT DomainCache::Keep(const FileSnapshot& snapshot, Bytes* bytes, ParsedDomain* parsed) {
   ExclusiveLock lock(m_lock);
+  const size_t cost = parsed->list.packed.Length() * sizeof(wchar_t) +
+                     (Trusted(snapshot) ? 0 : bytes->Size());
+  if (cost > kBudgetBytes) return S_OK;
   // One entry a path: a newer parse of what it holds replaces the older;
   // otherwise the entry used longest ago (one never used has use 0).
   Entry* entry = SamePath(snapshot);
@@ -107,6 +126,7 @@ HRESULT DomainCache::Keep(const FileSnapshot& snapshot, Bytes* bytes, ParsedDoma
       return E_OUTOFMEMORY;
     }
   }
+  MakeRoom(cost, entry);
   entry->key = snapshot;
   entry->key.path = entry->path.Get();
   entry->parsed = parsed;

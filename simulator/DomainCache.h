@@ -60,6 +60,10 @@ class DomainCache {
  public:
   static constexpr ULONGLONG kTimestampSlack = 2ull * 10000000ull;  // 2 s in 100 ns units
   static constexpr int kEntries = 8;  // the files most recently used
+  // What the entries may hold together, their names and kept bytes: a few
+  // of the largest domains (16 MiB files) would otherwise fill a 32-bit
+  // process. A parse larger than this alone is not kept.
+  static constexpr size_t kBudgetBytes = 64u << 20;
 
   DomainCache() = default;
   DomainCache(const DomainCache&) = delete;
@@ -73,8 +77,8 @@ class DomainCache {
   // same key.
   bool Confirm(const FileSnapshot& snapshot, const Bytes& bytes, ComPtr<ParsedDomain>* out);
   // Keeps `parsed`, made from `*bytes`, under `snapshot`'s key; takes the
-  // bytes while it cannot trust the key alone. E_OUTOFMEMORY, with nothing
-  // kept, when memory runs out.
+  // bytes while it cannot trust the key alone, within kBudgetBytes.
+  // E_OUTOFMEMORY, with nothing kept, when memory runs out.
   HRESULT Keep(const FileSnapshot& snapshot, Bytes* bytes, ParsedDomain* parsed);
 
  private:
@@ -86,6 +90,13 @@ class DomainCache {
     bool trusted = false;
     ULONGLONG lastUse = 0;
   };
+
+  static size_t Cost(const Entry& entry) {
+    return entry.parsed ? entry.parsed->list.packed.Length() * sizeof(wchar_t) + entry.bytes.Size()
+                        : 0;
+  }
+  // Empties the entries used longest ago until `cost` more fits.
+  void MakeRoom(size_t cost, const Entry* keep);
 
   static bool Trusted(const FileSnapshot& snapshot) {
     return snapshot.lastWrite + kTimestampSlack < snapshot.takenAt;

@@ -138,3 +138,35 @@ TEST(DomainCache, AnotherFileAtThePathTakesItsPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A parse whose names take `bytes` bytes (their text left as it comes).
+ComPtr<ParsedDomain> ParseOfSize(size_t bytes) {
+  ComPtr<ParsedDomain> parsed(ParsedDomain::Create());
+  const size_t length = bytes / sizeof(wchar_t);
+  EXPECT_TRUE(parsed->list.packed.Reserve(length));
+  parsed->list.packed.SetLength(length);
+  return parsed;
+}
+
+TEST(DomainCache, TheEntriesStayWithinTheirBudget) {
+  DomainCache cache;
+  Bytes bytes;
+  ComPtr<ParsedDomain> found;
+  const size_t big = DomainCache::kBudgetBytes / 2 + 2;
+  const FileSnapshot first = Key(1, kLate, L"C:\\d\\first"), second = Key(2, kLate, L"C:\\d\\second"),
+                     small = Key(3, kLate, L"C:\\d\\small"), huge = Key(4, kLate, L"C:\\d\\huge");
+  EXPECT_EQ(S_OK, cache.Keep(small, &bytes, ParseOfSize(1000).Get()));
+  EXPECT_EQ(S_OK, cache.Keep(first, &bytes, ParseOfSize(big).Get()));
+  EXPECT_EQ(S_OK, cache.Keep(second, &bytes, ParseOfSize(big).Get()));
+  EXPECT_FALSE(cache.Confirm(first, bytes, &found)) << "the first big one made room";
+  EXPECT_TRUE(cache.Confirm(second, bytes, &found));
+  EXPECT_FALSE(cache.Confirm(small, bytes, &found)) << "used longer ago than the first";
+  ComPtr<ParsedDomain> tooBig = ParseOfSize(DomainCache::kBudgetBytes + 2);
+  EXPECT_EQ(S_OK, cache.Keep(huge, &bytes, tooBig.Get()));
+  EXPECT_FALSE(cache.Confirm(huge, bytes, &found)) << "larger than the budget alone";
+  EXPECT_TRUE(cache.Confirm(second, bytes, &found)) << "and nothing made room for it";
+}
+
+}  // namespace
