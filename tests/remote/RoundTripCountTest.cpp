@@ -79,3 +79,46 @@ TEST(RoundTripCountTest, NamesFromAnotherApartmentComeInOneRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// The enumerator that came across is the caller's own object, not a proxy:
+// it serves after the apartment that received it has ended and every proxy
+// and stub of the call is gone (a proxy would be dead by then).
+TEST(RoundTripCountTest, TheEnumeratorOutlivesTheApartmentThatReceivedIt) {
+  ComPtr<IEnumTypeNames> kept;
+  bool local = false;
+  {
+    ComApartment sta(COINIT_APARTMENTTHREADED);
+    ComPtr<IKelvane> kelvane = CreateKelvane();
+    ASSERT_TRUE(kelvane);
+    ScopedBstr url;
+    url.Assign(L"/demo/CONFIG/Axes");
+    ASSERT_EQ(S_OK, kelvane->Init(url.Get()));
+    RunHandedOver(kelvane.Get(), COINIT_MULTITHREADED, [&](IKelvane* remote) {
+      TavRetrievalParams retrieval = Retrieval();
+      EXPECT_EQ(S_OK, remote->GetAllTypeNames(nullptr, &retrieval, kept.Receive()));
+      ComPtr<ITavEnumInternal> internal;
+      local = kept && SUCCEEDED(kept->QueryInterface(IID_ITavEnumInternal, internal.ReceiveVoid()));
+    });
+    kelvane.Reset();
+  }
+  if (!local) {
+    kept.Detach();  // a proxy whose apartment is gone: not to be touched
+    FAIL() << "the enumerator is no object of this process";
+  }
+  ComApartment mta(COINIT_MULTITHREADED);
+  CoFreeUnusedLibrariesEx(0, 0);
+  ULONG names = 0;
+  BSTR batch[8];
+  ULONG fetched = 0;
+  while (SUCCEEDED(kept->RemNext(8, batch, &fetched)) && fetched) {
+    for (ULONG i = 0; i < fetched; ++i) ScopedBstr owned(batch[i]);
+    names += fetched;
+  }
+  EXPECT_LT(2u, names);
+  ComPtr<IEnumTypeNames> clone;
+  EXPECT_EQ(S_OK, kept->Clone(clone.Receive()));
+}
+
+}  // namespace
