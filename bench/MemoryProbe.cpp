@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/common/Names.h"
+
 namespace bench {
 namespace {
 
@@ -34,13 +36,15 @@ bool RunAndWait(std::wstring commandLine) {
 
 }  // namespace
 
-bool RunMemoryProbe(size_t listBytes, size_t countNames, Report& report) {
+namespace {
+
+// Runs the probe with `arguments` and a result file, and adds its figures.
+bool RunProbe(const std::wstring& arguments, Report& report) {
   wchar_t tempDir[MAX_PATH], resultPath[MAX_PATH];
   if (!GetTempPathW(MAX_PATH, tempDir) || !GetTempFileNameW(tempDir, L"kbm", 0, resultPath))
     return false;
   const std::wstring command = L"\"" + BesideThisProgram(L"kelvane-bench-memory.exe") + L"\" " +
-                               std::to_wstring(listBytes) + L" " + std::to_wstring(countNames) +
-                               L" \"" + resultPath + L"\"";
+                               arguments + L" \"" + resultPath + L"\"";
   bool ok = RunAndWait(command);
   // One figure a line: what<TAB>bytes<TAB>detail.
   FILE* in = ok ? _wfopen(resultPath, L"r") : nullptr;
@@ -58,6 +62,15 @@ bool RunMemoryProbe(size_t listBytes, size_t countNames, Report& report) {
   if (in) std::fclose(in);
   DeleteFileW(resultPath);
   return ok;
+}
+
+}  // namespace
+
+bool RunMemoryProbe(size_t listBytes, size_t countNames, Report& report) {
+  // The same list's size, once through the bench's controller, once through
+  // the simulator, each in a fresh process.
+  return RunProbe(std::to_wstring(listBytes) + L" " + std::to_wstring(countNames), report) &&
+         RunProbe(L"--simulator " + std::to_wstring(NamesForPackedBytes(listBytes)), report);
 }
 
 }  // namespace bench

@@ -119,7 +119,10 @@ int PrintNames(IEnumTypeNames* names, int sortMode, int filterMode) {
     const HRESULT hr = names->Filter(filterMode);
     if (FAILED(hr)) return FailedStep(L"Filter", hr);
   }
-  constexpr unsigned long kBatch = 64;
+  // Across an apartment or a process each call is a round trip, and a
+  // thousand names cost far less to send than a round trip: thousands a
+  // call. In process the size changes nothing but this array.
+  constexpr unsigned long kBatch = 4096;
   BSTR batch[kBatch];
   for (;;) {
     unsigned long fetched = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Bytes: an owned block of bytes from nothrow new, such as a file's contents.
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 class Bytes {
@@ -23,6 +24,22 @@ class Bytes {
   size_t Size() const { return m_size; }
   void Shrink(size_t size) {
     if (size < m_size) m_size = size;
+  }
+  void Free() {
+    delete[] m_data;
+    m_data = nullptr;
+    m_size = 0;
+  }
+  void Swap(Bytes& other) {
+    char* data = m_data;
+    m_data = other.m_data;
+    other.m_data = data;
+    const size_t size = m_size;
+    m_size = other.m_size;
+    other.m_size = size;
+  }
+  bool SameAs(const Bytes& other) const {
+    return m_size == other.m_size && (m_size == 0 || std::memcmp(m_data, other.m_data, m_size) == 0);
   }
 
  private:

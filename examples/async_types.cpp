@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "client_support.hpp"
 #include "kelvane.h"
@@ -143,14 +144,20 @@ int AskAsynchronously(const wchar_t* url) {
     return 1;
   }
   std::printf("%ld type names, in the controller's order:\n", retrieval.noOfElts);
-  BSTR name = nullptr;
-  while (names->RemNext(1, &name, nullptr) == S_OK) {  // one at a time
-    client::Bstr owned;
-    *owned.Receive() = name;
-    std::fputs("  ", stdout);
-    client::Print(stdout, owned.Get());
-    std::fputs("\n", stdout);
-  }
+  // In batches: from another apartment or process each call is a round trip.
+  std::vector<BSTR> batch(4096);
+  HRESULT next = S_OK;
+  do {
+    unsigned long fetched = 0;
+    next = names->RemNext(static_cast<unsigned long>(batch.size()), batch.data(), &fetched);
+    for (unsigned long i = 0; i < fetched; ++i) {
+      client::Bstr owned;
+      *owned.Receive() = batch[i];
+      std::fputs("  ", stdout);
+      client::Print(stdout, owned.Get());
+      std::fputs("\n", stdout);
+    }
+  } while (next == S_OK);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <vector>
 
 #include "client_support.hpp"
 #include "kelvane.h"
@@ -59,12 +60,14 @@ int ShowTypeNames(const wchar_t* url, const FilterChoice* filter) {
   std::printf(", in natural order%s%s:\n", filter ? ", " : "",
               filter ? filter->description : "");
 
-  // Next hands out copies in batches; S_FALSE says the end came first.
+  // Next hands out copies in batches; S_FALSE says the end came first. A
+  // 64-bit program reaches the enumerator in another process, where each
+  // call is a round trip: thousands a call.
   unsigned long shown = 0;
+  std::vector<BSTR> batch(4096);
   for (;;) {
-    BSTR batch[16] = {};
     unsigned long fetched = 0;
-    hr = names->RemNext(16, batch, &fetched);
+    hr = names->RemNext(static_cast<unsigned long>(batch.size()), batch.data(), &fetched);
     if (FAILED(hr)) {
       client::ReportFailure("RemNext", hr, nullptr);
       return 1;

@@ -4,7 +4,10 @@
 # imports come from KELVANE_WINE_IDL_DIR (cmake/KelvaneTools.cmake).
 #
 # widl's stubless output (-Oicf) builds with the MinGW headers and rpcrt4;
-# KELVANE_WIRE selects the wire form of the methods that need one. Every
+# KELVANE_WIRE selects the wire form of the methods that need one. The
+# names of GetAllTypeNames and UnpackTypeNames cross packed (NamesWire.c),
+# and the enumerator is made on the caller's side by the enumerator layer,
+# linked in (the tree provides it as kelvane_enumerator). Every
 # warning is an error here: a misplaced rpcproxy.h only warns, and its proxies
 # then have wrong tables.
 set(KELVANE_PROXY_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -26,11 +29,19 @@ function(kelvane_add_proxy_stub target idl widl)
     ${KELVANE_PROXY_SOURCE_DIR}/ProxyFile.c
     ${KELVANE_PROXY_SOURCE_DIR}/DllData.c
     ${KELVANE_PROXY_SOURCE_DIR}/RemNextWire.c
+    ${KELVANE_PROXY_SOURCE_DIR}/NamesWire.c
+    ${KELVANE_PROXY_SOURCE_DIR}/NamesBlock.cpp
+    ${KELVANE_PROXY_SOURCE_DIR}/ProxyModule.cpp
     ${gen}/kelvane_wire_i.c
     ${KELVANE_PROXY_SOURCE_DIR}/kelvaneps.def)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME kelvaneps
                         KELVANE_WIRE_HEADER_DIR ${gen})
   target_include_directories(${target} PRIVATE ${gen})
+  # The enumerator that the caller's side makes (NamesWire.c), which the tree
+  # that builds this DLL provides as kelvane_enumerator. The C++ code sees the
+  # clients' header; only the wire code sees the wire's.
+  kelvane_include_root(${target} proxy)
+  target_link_libraries(${target} PRIVATE kelvane_enumerator)
   target_compile_definitions(${target} PRIVATE REGISTER_PROXY_DLL WIN32_LEAN_AND_MEAN
     "PROXY_CLSID_IS={0xD07DB835,0x5F6A,0x4D93,{0x85,0x5A,0x3F,0xD8,0x8E,0x01,0xC0,0x1F}}")
   target_compile_options(${target} PRIVATE -Wall -Werror)

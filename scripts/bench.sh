@@ -24,15 +24,17 @@ quick=false
 for arg in "$@"; do [ "$arg" = --quick ] && quick=true; done
 
 # --cli: kelvane.exe types of one domain of 1,048,576 names through the real
-# component and simulator, printed plainly and as --json into files, side by
-# side: the sides alternate, each is run KELVANE_CLI_BENCH_RUNS times (default
-# 3), and the medians and their ratio go to cli.txt. Every output is checked
-# against the domain first. KELVANE_CLI_BENCH_NAMES changes the size, and
-# KELVANE_CLI_BASELINE=EXE adds the plain output of another kelvane.exe.
+# component and simulator, printed plainly, as --json and --out-of-process
+# (Kelvane in its surrogate) into files, side by side: the sides alternate,
+# each is run KELVANE_CLI_BENCH_RUNS times (default 3), and the medians, the
+# client's peak memory (its resident set's high-water mark) and their ratios
+# go to cli.txt. Every output is checked against the domain first.
+# KELVANE_CLI_BENCH_NAMES changes the size, and KELVANE_CLI_BASELINE=EXE adds
+# the plain output of another kelvane.exe.
 bench_cli() {
   local results=${KELVANE_BENCH_RESULTS:-bench/results}
   local names=${KELVANE_CLI_BENCH_NAMES:-1048576} runs=${KELVANE_CLI_BENCH_RUNS:-3}
-  bash scripts/build.sh "$build" kelvane tavsim kelvane_cli
+  bash scripts/build.sh "$build" kelvane tavsim kelvane_cli kelvaneps kelvane-surrogate
   source scripts/wine-prefix.sh
   wine_prefix_up "$build/wineprefix"
   local work
@@ -42,23 +44,26 @@ bench_cli() {
   # Names of 8 to 13 characters, mixed case, each with a number.
   awk -v n="$names" 'BEGIN { for (i = 0; i < n; i++) printf "%s%d\n", (i % 2 ? "Type" : "axis"), i }' \
     >"$work/data/bench/Names"
-  local exe=$build/bin/kelvane.exe dll
-  for dll in "$build/server/kelvane.dll" "$build/bin/tavsim.dll"; do
-    wine regsvr32 /s "$(winepath -w "$dll")"
-  done
+  local exe=$build/bin/kelvane.exe
+  # The hosting out of process for the --out-of-process side, taken away
+  # again at the end: kelvane.dll stays registered in process.
+  bash scripts/register.sh -s "$build/bin/kelvane-surrogate.exe" "$build" "$build/bin/kelvaneps.dll" \
+    "$build/server/kelvane.dll" "$build/bin/tavsim.dll" >/dev/null
   TAVSIM_DATA=$(winepath -w "$work/data") TAVSIM_STORAGE=$(winepath -w "$work/storage")
   export TAVSIM_DATA TAVSIM_STORAGE
   local url=/bench/CONFIG/Names
   # side NAME EXE ARGS...: one timed run into $work/NAME.out, its seconds appended to $work/NAME.times.
+  # Its peak resident set in KiB appended to $work/NAME.peaks: the client's
+  # own process, which wine becomes.
   side() {
     local name=$1 program=$2 start end
     shift 2
     start=$(date +%s.%N)
-    wine "$program" types "$url" "$@" >"$work/$name.out"
+    /usr/bin/time -f %M -a -o "$work/$name.peaks" wine "$program" types "$url" "$@" >"$work/$name.out"
     end=$(date +%s.%N)
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }' >>"$work/$name.times"
   }
-  local sides=(plain json) i
+  local sides=(plain json oop) i
   [ -n "${KELVANE_CLI_BASELINE:-}" ] && sides+=(baseline)
   for i in $(seq "$runs"); do
     # Rotate the order, so that whatever the machine does meanwhile falls on every side alike.
@@ -67,17 +72,19 @@ bench_cli() {
       case ${sides[$(( (i + k) % ${#sides[@]} ))]} in
         plain) side plain "$exe" ;;
         json) side json "$exe" --json ;;
+        oop) side oop "$exe" --out-of-process ;;
         baseline) side baseline "$KELVANE_CLI_BASELINE" ;;
       esac
     done
     cmp -s "$work/plain.out" "$work/data/bench/Names" || { echo "bench: plain output differs from the domain" >&2; exit 1; }
+    cmp -s "$work/oop.out" "$work/data/bench/Names" || { echo "bench: --out-of-process output differs from the domain" >&2; exit 1; }
     grep -q "^{\"command\":\"types\",\"url\":\"$url\",\"count\":$names,\"names\":\[\"axis0\",\"Type1\"," "$work/json.out" ||
       { echo "bench: the --json document is not the domain's" >&2; exit 1; }
     if [ -n "${KELVANE_CLI_BASELINE:-}" ]; then
       cmp -s "$work/baseline.out" "$work/data/bench/Names" || { echo "bench: baseline output differs" >&2; exit 1; }
     fi
   done
-  median() { sort -g "$work/$1.times" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+  median() { sort -g "$work/$1.${2:-times}" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
   {
     echo "kelvane.exe types of $names names ($(wc -c <"$work/data/bench/Names") bytes), $runs runs a side, medians:"
     echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(wine --version)"
@@ -90,7 +97,20 @@ bench_cli() {
         "$(tr '\n' ' ' <"$work/baseline.times")"
     fi
     awk -v p="$plain" -v j="$json" 'BEGIN { printf "plain / json: %.2f (goal: at most 1.5)\n", p / j }'
+    local oop
+    oop=$(median oop)
+    printf 'out of process: %.2f s (runs: %s)\n' "$oop" "$(tr '\n' ' ' <"$work/oop.times")"
+    awk -v o="$oop" -v p="$plain" 'BEGIN { printf "out of process / in process: %.2f (goal: at most 2.0)\n", o / p }'
+    local peak_plain peak_oop
+    peak_plain=$(median plain peaks) peak_oop=$(median oop peaks)
+    printf 'client peak memory: in process %d KiB, out of process %d KiB (medians)\n' "$peak_plain" "$peak_oop"
+    awk -v o="$peak_oop" -v p="$peak_plain" \
+      'BEGIN { printf "client peak memory, out of process / in process: %.2f (goal: at most 1.3)\n", o / p }'
   } | tee "$results/cli.txt"
+  bash scripts/register.sh -u -s "$build/bin/kelvane-surrogate.exe" "$build" "$build/bin/kelvaneps.dll" \
+    "$build/server/kelvane.dll" "$build/bin/tavsim.dll" >/dev/null
+  bash scripts/register.sh -u "$build" "$build/bin/kelvaneps.dll" >/dev/null
+  bash scripts/register.sh "$build" "$build/server/kelvane.dll" >/dev/null
   rm -rf "$work"
 }
 for arg in "$@"; do

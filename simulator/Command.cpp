@@ -79,13 +79,13 @@ void ExecuteCommand(const Controller& controller, const Command& command, Outcom
   switch (command.kind) {
     case CommandKind::TypeNames:
     case CommandKind::NumChilds: {
-      TypeList list;
-      hr = ReadDomain(controller, domain, &list, &out->data);
+      ComPtr<ParsedDomain> parsed;
+      hr = ReadDomain(controller, domain, &parsed, &out->data);
       if (SUCCEEDED(hr) && command.kind == CommandKind::TypeNames) {
-        hr = list.packed.ToBstr(&out->data);
+        hr = parsed->list.packed.ToBstr(&out->data);
       } else if (SUCCEEDED(hr)) {
         WideText count;
-        count.AppendDecimal(list.count);
+        count.AppendDecimal(parsed->list.count);
         hr = count.ToBstr(&out->data);
       }
       break;

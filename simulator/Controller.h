@@ -1,13 +1,14 @@
 #pragma once
 // One simulated controller: its name, the folder of its shipped domains and
-// the folder where it keeps the files that it writes. Immutable once opened,
-// shared by counted references between the objects and queued requests that
-// work on it.
+// the folder where it keeps the files that it writes. Immutable once opened
+// but for what it keeps of its parsed domains (DomainCache.h), shared by
+// counted references between the objects and queued requests that work on it.
 #include <windows.h>
 
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
 #include "com/WideText.h"
+#include "simulator/DomainCache.h"
 
 class Controller {
  public:
@@ -27,6 +28,9 @@ class Controller {
   void ShippedPath(const wchar_t* file, WideText* out) const;
   void StoredPath(const wchar_t* file, WideText* out) const;
   const wchar_t* StorageFolder() const { return m_storage.Get(); }
+  // What the controller parsed of its domain files; it changes nothing the
+  // controller is, so a const controller hands it out.
+  DomainCache& Cache() const { return m_cache; }
 
   // S_OK while the controller's folder is still there (ERROR_PATH_NOT_FOUND
   // with its text otherwise).
@@ -51,4 +55,5 @@ class Controller {
   WideText m_shipped;  // <data folder>\<name>
   WideText m_storageRoot;
   WideText m_storage;  // <storage root>\<name>
+  mutable DomainCache m_cache;
 };

@@ -2,6 +2,7 @@
 
 #include "com/FileAttributes.h"
 #include "com/ReturnIfFailed.h"
+#include "com/ScopedHandle.h"
 #include "com/WideText.h"
 #include "simulator/Failure.h"
 #include "simulator/FileIo.h"
@@ -29,36 +30,75 @@ HRESULT CheckDomain(const Controller& controller, const wchar_t* domain, ScopedB
   return FindDomain(controller, domain, &path, error);
 }
 
-HRESULT ReadDomain(const Controller& controller, const wchar_t* domain, TypeList* out,
-                   ScopedBstr* error) {
-  WideText path;
-  Bytes bytes;
-  HRESULT hr = S_OK;
-  // A stored copy that a reset removes between finding and reading it sends
-  // the reader on to what the domain holds now, which is usually the shipped
-  // file; a few tries, since a save may bring the copy back meanwhile.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    RETURN_IF_FAILED(FindDomain(controller, domain, &path, error));
-    hr = ReadWholeFile(path.Get(), kMaxDomainFileSize, &bytes);
-    if (hr != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) &&
-        hr != HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
-      break;
+namespace {
+
+// Whether an open of `path` that gave `hr` found nothing there to read: no
+// file, or a folder.
+bool NothingToRead(HRESULT hr, const wchar_t* path) {
+  return hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+         hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) ||
+         (hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) && IsFolder(path));
+}
+
+// The file that holds the domain's current contents, open for reading: the
+// stored copy, else the shipped file. Opened straight away rather than
+// looked for first, which would cost as much again; a copy that a reset
+// removes meanwhile just sends the reader on to the shipped file. Once open,
+// the file reads whole whatever happens to its name.
+HRESULT OpenDomain(const Controller& controller, const wchar_t* domain, WideText* path,
+                   ScopedHandle* file, ScopedBstr* error) {
+  RETURN_IF_FAILED(CheckFileName(domain, L"domain name", error));
+  controller.StoredPath(domain, path);
+  if (!path->Ok()) return E_OUTOFMEMORY;
+  HRESULT hr = OpenForReading(path->Get(), file);
+  if (NothingToRead(hr, path->Get())) {
+    controller.ShippedPath(domain, path);
+    if (!path->Ok()) return E_OUTOFMEMORY;
+    hr = OpenForReading(path->Get(), file);
+    if (NothingToRead(hr, path->Get())) {
+      return Fail(error, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+                  {L"unknown domain \"", domain, L"\" of controller \"", controller.Name(), L"\""});
     }
   }
+  if (hr == E_OUTOFMEMORY) return hr;
+  if (FAILED(hr)) return Fail(error, hr, {L"cannot read domain file \"", path->Get(), L"\""});
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT ReadDomain(const Controller& controller, const wchar_t* domain, ComPtr<ParsedDomain>* out,
+                   ScopedBstr* error) {
+  out->Reset();
+  WideText path;
+  ScopedHandle file;
+  RETURN_IF_FAILED(OpenDomain(controller, domain, &path, &file, error));
+  DomainCache& cache = controller.Cache();
+  FileSnapshot snapshot;
+  HRESULT hr = cache.Find(file.Get(), path.Get(), &snapshot, out);
+  if (SUCCEEDED(hr) && *out) return S_OK;
+  Bytes bytes;
+  if (SUCCEEDED(hr)) hr = ReadOpenFile(file.Get(), kMaxDomainFileSize, &bytes);
   if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)) {
     return Fail(error, hr, {L"domain file \"", path.Get(), L"\" is larger than 16 MiB"});
   }
   if (hr == E_OUTOFMEMORY) return hr;
   if (FAILED(hr)) return Fail(error, hr, {L"cannot read domain file \"", path.Get(), L"\""});
-  return ParseTypeNames(bytes.Data(), bytes.Size(), path.Get(), out, error);
+  if (cache.Confirm(snapshot, bytes, out)) return S_OK;
+  ComPtr<ParsedDomain> parsed(ParsedDomain::Create());
+  if (!parsed) return E_OUTOFMEMORY;
+  RETURN_IF_FAILED(ParseTypeNames(bytes.Data(), bytes.Size(), path.Get(), &parsed->list, error));
+  RETURN_IF_FAILED(cache.Keep(snapshot, &bytes, parsed.Get()));
+  *out = parsed;
+  return S_OK;
 }
 
 HRESULT SaveDomainAs(const Controller& controller, const wchar_t* domain, const wchar_t* file,
                      ScopedBstr* error) {
-  TypeList list;
-  RETURN_IF_FAILED(ReadDomain(controller, domain, &list, error));
+  ComPtr<ParsedDomain> parsed;
+  RETURN_IF_FAILED(ReadDomain(controller, domain, &parsed, error));
   Bytes contents;
-  RETURN_IF_FAILED(EncodeTypeNames(list, &contents));
+  RETURN_IF_FAILED(EncodeTypeNames(parsed->list, &contents));
   RETURN_IF_FAILED(controller.EnsureStorage(error));
   WideText target;
   controller.StoredPath(file, &target);

@@ -6,9 +6,10 @@
 // Reset deletes a domain's stored copy, so it reads as shipped again.
 #include <windows.h>
 
+#include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
 #include "simulator/Controller.h"
-#include "simulator/TypeList.h"
+#include "simulator/DomainCache.h"
 
 // Larger domain files are refused.
 constexpr size_t kMaxDomainFileSize = 16u << 20;
@@ -17,7 +18,9 @@ constexpr size_t kMaxDomainFileSize = 16u << 20;
 // with its text otherwise.
 HRESULT CheckDomain(const Controller& controller, const wchar_t* domain, ScopedBstr* error);
 
-HRESULT ReadDomain(const Controller& controller, const wchar_t* domain, TypeList* out,
+// The domain's current contents, parsed afresh only when its file changed
+// (DomainCache.h).
+HRESULT ReadDomain(const Controller& controller, const wchar_t* domain, ComPtr<ParsedDomain>* out,
                    ScopedBstr* error);
 
 // `file` must be a plain file name (CheckFileName).

@@ -64,17 +64,17 @@ void DeleteOnClose(HANDLE file) {
 
 }  // namespace
 
-HRESULT ReadWholeFile(const wchar_t* path, size_t limit, Bytes* out) {
-  // Readers let a writer rename over the file, and a reset delete it, meanwhile.
-  ScopedHandle file;
-  auto open = [&]() -> HRESULT {
-    file.Reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file.Valid() ? S_OK : LastErrorResult();
-  };
-  RETURN_IF_FAILED(RetryWhileBusy(open));
+HRESULT OpenForReading(const wchar_t* path, ScopedHandle* file) {
+  return RetryWhileBusy([&]() -> HRESULT {
+    file->Reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file->Valid() ? S_OK : LastErrorResult();
+  });
+}
+
+HRESULT ReadOpenFile(HANDLE file, size_t limit, Bytes* out) {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.Get(), &size)) return LastErrorResult();
+  if (!GetFileSizeEx(file, &size)) return LastErrorResult();
   if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > limit) {
     return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
   }
@@ -83,7 +83,7 @@ HRESULT ReadWholeFile(const wchar_t* path, size_t limit, Bytes* out) {
   size_t got = 0;
   while (got < total) {
     DWORD read = 0;
-    if (!ReadFile(file.Get(), out->Data() + got, static_cast<DWORD>(total - got), &read, nullptr)) {
+    if (!ReadFile(file, out->Data() + got, static_cast<DWORD>(total - got), &read, nullptr)) {
       return LastErrorResult();
     }
     if (read == 0) break;  // the file shrank while we read it
@@ -91,6 +91,12 @@ HRESULT ReadWholeFile(const wchar_t* path, size_t limit, Bytes* out) {
   }
   out->Shrink(got);
   return S_OK;
+}
+
+HRESULT ReadWholeFile(const wchar_t* path, size_t limit, Bytes* out) {
+  ScopedHandle file;
+  RETURN_IF_FAILED(OpenForReading(path, &file));
+  return ReadOpenFile(file.Get(), limit, out);
 }
 
 HRESULT ReplaceFileAtomically(const wchar_t* folder, const wchar_t* path, const Bytes& contents) {

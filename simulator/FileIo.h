@@ -9,10 +9,16 @@
 #include <windows.h>
 
 #include "com/Bytes.h"
+#include "com/ScopedHandle.h"
 
 // The whole file; HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE) beyond `limit`
 // bytes. A file that another process holds for a moment is waited for.
 HRESULT ReadWholeFile(const wchar_t* path, size_t limit, Bytes* out);
+
+// The two halves of ReadWholeFile: the file opened for reading (a writer may
+// rename over it, a reset delete it, meanwhile), then all of its bytes.
+HRESULT OpenForReading(const wchar_t* path, ScopedHandle* file);
+HRESULT ReadOpenFile(HANDLE file, size_t limit, Bytes* out);
 
 // Writes `contents` to `path` inside `folder` through a temporary file there.
 // The rename is tried again while another process has the target open.

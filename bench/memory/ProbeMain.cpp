@@ -3,20 +3,25 @@
 // nothing else. kelvane-bench starts it; run by hand it takes
 //
 //   kelvane-bench-memory.exe LIST_BYTES COUNT_NAMES RESULT_FILE
+//   kelvane-bench-memory.exe --simulator NAMES RESULT_FILE
 //
-// and writes one figure a line: what<TAB>bytes<TAB>detail.
+// and writes one figure a line: what<TAB>bytes<TAB>detail. The second form
+// measures a GetAllTypeNames through the simulator (SimulatorProbe.h), in a
+// process of its own so that its peaks are its own.
 #include <windows.h>
 #include <objbase.h>
 #include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "bench/common/AnsweringController.h"
 #include "bench/common/Component.h"
 #include "bench/common/Names.h"
 #include "bench/memory/CountingAllocator.h"
+#include "bench/memory/SimulatorProbe.h"
 
 namespace {
 
@@ -70,9 +75,11 @@ bool MeasureUnpackMemory(IKelvane* component, size_t bytes, Figures& figures) {
   figures.Add("peak extra (counted)", peak, Ratio(peak, text + nameBytes));
   figures.Add("kept after Unpack (counted)", kept, "the names + the array + the enumerator");
   figures.Add("allocations of Unpack", allocations, of);
-  const double osPeak = static_cast<double>(after.PeakPagefileUsage) -
-                        static_cast<double>(before.PagefileUsage);
-  figures.Add("peak extra (process private bytes)", osPeak, Ratio(osPeak, text + nameBytes));
+  // PeakPagefileUsage is no peak under Wine (it stays equal to the current
+  // value); the peak working set is a true high-water mark.
+  const double osPeak = static_cast<double>(after.PeakWorkingSetSize) -
+                        static_cast<double>(before.WorkingSetSize);
+  figures.Add("peak extra (process working set)", osPeak, Ratio(osPeak, text + nameBytes));
   const double osKept = static_cast<double>(after.PagefileUsage) -
                         static_cast<double>(before.PagefileUsage);
   figures.Add("kept after Unpack (process private bytes)", osKept,
@@ -131,13 +138,16 @@ bool CountWorkloads(IKelvane* component, bench::AnsweringController& controller,
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: kelvane-bench-memory LIST_BYTES COUNT_NAMES RESULT_FILE\n");
+    std::fprintf(stderr, "usage: kelvane-bench-memory LIST_BYTES COUNT_NAMES RESULT_FILE\n"
+                         "       kelvane-bench-memory --simulator NAMES RESULT_FILE\n");
     return 2;
   }
   FILE* out = std::fopen(argv[3], "w");
   if (!out || FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
   bool ok;
-  {
+  if (std::strcmp(argv[1], "--simulator") == 0) {
+    ok = MeasureSimulatorMemory(std::strtoul(argv[2], nullptr, 10), out);
+  } else {
     bench::AnsweringController controller;
     ComPtr<IKelvane> component = bench::MakeComponent();
     Figures figures(out);

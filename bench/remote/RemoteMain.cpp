@@ -2,11 +2,15 @@
 // its three paths in one run: in process, from another apartment (an STA's
 // object called from the MTA) and from another process (its surrogate). Per
 // path: a bare marshaled call (Unsubscribe, which answers E_NOTIMPL without
-// the controller), a synchronous GetNoOfTypes, and a GetAllTypeNames of
-// 10,000 names drained with RemNext in batches of 256, all through the
-// registered DLLs and the simulator. The goals are ratios of medians:
+// the controller), a synchronous GetNoOfTypes of an unchanged domain, and a
+// GetAllTypeNames of 10,000 names drained with RemNext in batches of 4096,
+// all through the registered DLLs and the simulator. Each request's round
+// trips are counted (RoundTrips.h), not assumed. The goals are ratios of
+// medians in this one run:
 //   request across a path <= 1.1 x (that path's bare call + the request in process)
-//   drain across a path   <= 1.5 x (the drain in process + 40 bare calls of that path)
+//   drain across a path   <= 1.5 x (the drain in process + its round trips as bare calls)
+//   drain, other process / in process <= 2.0; other apartment / in process <= 1.5
+//   GetNoOfTypes, other process / its bare call <= 1.5
 // Built for x86_64 (bin/x64/), it is a 64-bit client, whose one path is the
 // other process; every path also gets its request and drain as ratios to
 // its own bare call.
@@ -21,6 +25,7 @@
 
 #include "bench/Harness.h"
 #include "bench/common/Names.h"
+#include "bench/remote/RoundTrips.h"
 #include "com/ComApartment.h"
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
@@ -30,7 +35,7 @@
 namespace {
 
 constexpr size_t kNames = 10000;
-constexpr ULONG kBatch = 256;
+constexpr ULONG kBatch = 4096;
 constexpr int kCallsPerRun = 50;  // the bare calls and the counts are timed in runs of these
 
 bool g_fault = false;
@@ -53,11 +58,22 @@ bool WriteData(std::wstring* folder) {
     for (const wchar_t* c = names.Names()[i]; *c; ++c) text += static_cast<char>(*c);
     text += '\n';
   }
-  ScopedHandle file(CreateFileW((*folder + L"\\bench\\Big").c_str(), GENERIC_WRITE, 0, nullptr,
+  ScopedHandle file(CreateFileW((*folder + L"\\bench\\Big").c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, 0, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
-  return file && WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-         written == text.size();
+  if (!file || !WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+      written != text.size()) {
+    return false;
+  }
+  // An unchanged domain is one not written lately: the simulator trusts a
+  // file's size and time alone only when that time lies a few seconds back,
+  // and compares its bytes before.
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER time = {{now.dwLowDateTime, now.dwHighDateTime}};
+  time.QuadPart -= 36000000000ull;  // an hour
+  const FILETIME old = {time.LowPart, time.HighPart};
+  return SetFileTime(file.Get(), nullptr, nullptr, &old) != 0;
 }
 
 ComPtr<IKelvane> Initialised(ComPtr<IKelvane> kelvane) {
@@ -134,8 +150,7 @@ bench::Side Count(Path& path) {
           nullptr};
 }
 
-bench::Side Drain(Path& path) {
-  return {nullptr, [&path] {
+void DrainOnce(Path& path) {
             TavRetrievalParams retrieval = {};
             retrieval.noOfElts = -2;
             ComPtr<IEnumTypeNames> names;
@@ -153,8 +168,26 @@ bench::Side Drain(Path& path) {
               if (hr != S_OK) break;
             }
             if (total != kNames) Fault("the drain lost names");
-          },
-          nullptr};
+}
+
+bench::Side Drain(Path& path) { return {nullptr, [&path] { DrainOnce(path); }, nullptr}; }
+
+// What one request of each kind makes: its round trips, counted.
+struct Trips {
+  LONG count = 0;
+  LONG drain = 0;
+};
+
+Trips CountTrips(Path& path) {
+  Trips trips;
+  LONG before = bench::RoundTrips();
+  long count = 0;
+  if (path.kelvane->GetNoOfTypes(nullptr, &count) != S_OK) Fault("count");
+  trips.count = bench::RoundTrips() - before;
+  before = bench::RoundTrips();
+  DrainOnce(path);
+  trips.drain = bench::RoundTrips() - before;
+  return trips;
 }
 
 void Print(const char* what, const std::vector<bench::Stats>& stats, const std::vector<Path>& paths,
@@ -179,6 +212,7 @@ int wmain(int argc, wchar_t** argv) {
   // inherits this environment.
   SetEnvironmentVariableW(L"TAVSIM_DATA", data.c_str());
   ComApartment mta(COINIT_MULTITHREADED);
+  if (!bench::CountRoundTrips()) Fault("cannot count round trips: no channel hook");
   ComPtr<IKelvane> made;
 #ifdef _WIN64
   // A 64-bit process cannot load the DLL: its one path is the surrogate.
@@ -204,8 +238,10 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
 
+  std::vector<Trips> trips;
   std::vector<bench::Side> bareSides, countSides, drainSides;
   for (Path& path : paths) {
+    trips.push_back(CountTrips(path));
     bareSides.push_back(Bare(path));
     countSides.push_back(Count(path));
     drainSides.push_back(Drain(path));
@@ -219,19 +255,30 @@ int wmain(int argc, wchar_t** argv) {
   Print("bare call", bare, paths, kCallsPerRun);
   Print("GetNoOfTypes", count, paths, kCallsPerRun);
   Print("drain", drain, paths, 1);
-  const double calls = (kNames + kBatch - 1) / kBatch;  // 40 RemNext calls
-  std::printf("\nratio to the same path's bare call (request: one call; drain: %.0f calls)\n", calls);
+  std::printf("\nround trips counted per request (GetAllTypeNames + drain in batches of %lu + release)\n",
+              static_cast<unsigned long>(kBatch));
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::printf("%-18s GetNoOfTypes %ld   drain %ld\n", paths[i].name, static_cast<long>(trips[i].count),
+                static_cast<long>(trips[i].drain));
+  }
+  std::printf("\nratio to the same path's bare call (request: its round trips; drain: its round trips)\n");
   for (size_t i = 0; i < paths.size(); ++i) {
     if (std::strcmp(paths[i].name, "in process") == 0) continue;
-    std::printf("%-18s GetNoOfTypes %.2f   drain %.2f\n", paths[i].name, count[i].median / bare[i].median,
-                drain[i].median / (calls * bare[i].median / kCallsPerRun));
+    const double bareCall = bare[i].median / kCallsPerRun;
+    std::printf("%-18s GetNoOfTypes %.2f (goal <= 1.50)   drain %.2f\n", paths[i].name,
+                count[i].median / bare[i].median,
+                drain[i].median / (trips[i].drain * bareCall));
   }
   if (paths.size() == 1) return g_fault ? 1 : 0;
+  std::printf("\nin process: GetNoOfTypes of an unchanged domain %.3f ms (goal <= 0.150)\n",
+              count[0].median / kCallsPerRun / 1e6);
+  std::printf("drain / the drain in process: other apartment %.2f (goal <= 1.50), other process %.2f (goal <= 2.00)\n",
+              drain[1].median / drain[0].median, drain[2].median / drain[0].median);
   std::printf("\nratio against the goal's budget (goal: request <= 1.10, drain <= 1.50)\n");
   for (size_t i = 1; i < paths.size(); ++i) {
     const double bareCall = bare[i].median / kCallsPerRun;
     const double request = (count[i].median / kCallsPerRun) / (bareCall + count[0].median / kCallsPerRun);
-    const double drained = drain[i].median / (drain[0].median + calls * bareCall);
+    const double drained = drain[i].median / (drain[0].median + trips[i].drain * bareCall);
     std::printf("%-18s GetNoOfTypes %.2f%s   drain %.2f%s\n", paths[i].name, request,
                 request > 1.1 ? " (missed)" : "", drained, drained > 1.5 ? " (missed)" : "");
   }

@@ -24,7 +24,9 @@ foreach(prefix
     "time,Next filtered,Kelvane," "time,Clone,Kelvane," "time,Clone,SysAllocString copies,"
     "time,Sort 1,bare network," "time,Sort 2,std::sort," "time,Sort 6,Kelvane," "time,Sort 7,Kelvane,"
     "time,Sort 8,bare network," "time,GetAllTypeNames,Unpack alone," "time,GetNoOfTypes,SendCommand + %d,"
-    "growth,Unpack,Kelvane," "growth,Sort 6,Kelvane," "memory,Unpack,peak extra (counted),")
+    "growth,Unpack,Kelvane," "growth,Sort 6,Kelvane," "memory,Unpack,peak extra (counted),"
+    "memory,Unpack,peak extra (process working set)," "memory,Unpack,GetAllTypeNames peak extra (counted),"
+    "memory,Unpack,GetAllTypeNames peak extra (process working set),")
   set(found FALSE)
   foreach(row IN LISTS rows)
     string(FIND "${row}" "${prefix}" at)

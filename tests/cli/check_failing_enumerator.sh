@@ -34,19 +34,19 @@ remnext="kelvane: RemNext failed: 0x8007000E E_OUTOFMEMORY
 "
 error='"error":{"operation":"RemNext","hresult":"0x8007000E","name":"E_OUTOFMEMORY","trace":null}'
 
-# 150 names come in batches of 64, and a failing call hands out none of its
-# batch: name 128 fails the third call, 100 the second, 0 the first.
+# 10000 names come in batches of 4096, and a failing call hands out none of
+# its batch: name 8192 fails the third call, 5000 the second, 0 the first.
 run 0 "$(names 0 150)
 " "" types /fake/CONFIG/150-999
-run 1 "$(names 0 128)
-" "$remnext" types /fake/CONFIG/150-128
-run 1 "$(names 0 64)
-" "$remnext" types /fake/CONFIG/150-100
+run 1 "$(names 0 8192)
+" "$remnext" types /fake/CONFIG/10000-8192
+run 1 "$(names 0 4096)
+" "$remnext" types /fake/CONFIG/10000-5000
 run 1 "" "$remnext" types /fake/CONFIG/150-0
 run 0 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/150-999\",\"count\":150,\"names\":[$(quoted 150)]}
 " "" types /fake/CONFIG/150-999 --json
-run 1 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/150-128\",$error}
-" "$remnext" types /fake/CONFIG/150-128 --json
+run 1 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/10000-8192\",$error}
+" "$remnext" types /fake/CONFIG/10000-8192 --json
 run 1 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/150-0\",$error}
 " "$remnext" types /fake/CONFIG/150-0 --json --sort natural
 

@@ -339,7 +339,21 @@ TEST(BoundaryDifferenceTest, NullOutPointersAndUnanswerableCallbacksFailOnTheCal
     ComPtr<IEnumTypeNames> names;
     retrieval = Retrieval(-2);  // the refused call above cleared it
     ASSERT_EQ(S_OK, remote->GetAllTypeNames(nullptr, &retrieval, names.Receive()));
-    EXPECT_EQ(nullRef, names->Clone(nullptr));
+    // The enumerator that came is made in this apartment from the names of
+    // the reply: it answers as in process, local interface included.
+    EXPECT_EQ(E_POINTER, names->Clone(nullptr));
+    ComPtr<ITavEnumInternal> internal;
+    EXPECT_EQ(S_OK, names->QueryInterface(IID_ITavEnumInternal, internal.ReceiveVoid()));
+    internal.Reset();
+    // Handed to another apartment by the caller, it has the standard proxy.
+    HandedOver<IEnumTypeNames> handed(names.Get(), IID_IEnumTypeNames);
+    RunInApartment(COINIT_APARTMENTTHREADED, [&] {
+      ComPtr<IEnumTypeNames> proxy = handed.Take();
+      ASSERT_TRUE(proxy);
+      EXPECT_EQ(nullRef, proxy->Clone(nullptr));
+      ComPtr<ITavEnumInternal> none;
+      EXPECT_EQ(E_NOINTERFACE, proxy->QueryInterface(IID_ITavEnumInternal, none.ReceiveVoid()));
+    });
     ComPtr<FakeCallback> callback = FakeCallback::Make();
     TavInParams rip = callback->Request(Async, 0);
     rip.riid = const_cast<GUID*>(&IID_IKelvane);

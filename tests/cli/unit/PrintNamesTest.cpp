@@ -45,11 +45,12 @@ struct Case {
   std::string err;
 };
 
-// 150 names come in batches of 64: a failure at name 128 is the third call's.
+// 10000 names come in batches of 4096: a failure at name 8192 is the third
+// call's.
 const Case kCases[] = {
-    {"every name, then the end", 150, ~0ul, S_OK, S_OK, 0, Lines(0, 150), ""},
-    {"a batch of exactly 64 at the end", 128, ~0ul, S_OK, S_OK, 0, Lines(0, 128), ""},
-    {"RemNext fails halfway", 150, 128, S_OK, S_OK, 1, Lines(0, 128),
+    {"every name, then the end", 10000, ~0ul, S_OK, S_OK, 0, Lines(0, 10000), ""},
+    {"a batch of exactly 4096 at the end", 8192, ~0ul, S_OK, S_OK, 0, Lines(0, 8192), ""},
+    {"RemNext fails halfway", 10000, 8192, S_OK, S_OK, 1, Lines(0, 8192),
      "kelvane: RemNext failed: 0x8007000E E_OUTOFMEMORY\n"},
     {"RemNext fails at once", 150, 0, S_OK, S_OK, 1, "",
      "kelvane: RemNext failed: 0x8007000E E_OUTOFMEMORY\n"},
@@ -116,12 +117,12 @@ TEST(PrintNamesTest, AnEnumeratorThatClaimsTooManyNamesIsAFailure) {
 // Stdout and stderr into one file, as `2>&1` makes them: the names printed
 // before the failure come before its message.
 TEST(PrintNamesTest, NamesAndTheFailureKeepTheirOrderInOneFile) {
-  FakeNames names(150);
-  names.failAt = 128;
+  FakeNames names(10000);
+  names.failAt = 8192;
   StandardCapture capture{StandardCapture::Combined()};
   EXPECT_EQ(1, PrintNames(&names, 0, 0));
   capture.Finish();
-  EXPECT_EQ(Lines(0, 128) + "kelvane: RemNext failed: 0x8007000E E_OUTOFMEMORY\n", capture.out);
+  EXPECT_EQ(Lines(0, 8192) + "kelvane: RemNext failed: 0x8007000E E_OUTOFMEMORY\n", capture.out);
 }
 
 // A reader that went away: the first full buffer fails, the listing stops
@@ -130,7 +131,7 @@ TEST(PrintNamesTest, StopsAtTheFirstFailedWriteToStdout) {
   Pipe pipe;
   ASSERT_TRUE(pipe.Open());
   pipe.read.Reset();
-  const unsigned long total = 200000;  // about 1.5 MB of lines, 3125 batches
+  const unsigned long total = 2000000;  // about 15 MB of lines, 489 batches
   FakeNames names(total);
   StandardCapture capture(pipe.write.Get());
   EXPECT_EQ(1, PrintNames(&names, 0, 0));
@@ -138,7 +139,7 @@ TEST(PrintNamesTest, StopsAtTheFirstFailedWriteToStdout) {
   capture.Finish();
   EXPECT_TRUE(FAILED(capture.flushed));
   EXPECT_EQ("", capture.err);
-  EXPECT_LT(names.remNextCalls, 3125 / 10);
+  EXPECT_LT(names.remNextCalls, 489 / 10);
 }
 
 }  // namespace
