@@ -11,7 +11,8 @@
 # - without ADDLOCAL, the package installs kelvane.dll, the proxy/stub DLL
 #   and their keys alone;
 # - the install runs none of our code: a kelvane.dll that is no DLL installs;
-# - regsvr32 of the same DLLs writes exactly the keys the package writes.
+# - regsvr32 of the same DLLs, and the surrogate's /RegServer, write exactly
+#   the keys the package writes.
 # The scratch folder is removed when everything passed.
 set -euo pipefail
 src=$1 scratch=$2 msi=$3 kelvane_dll=$4 kelvaneps_dll=$5 tavsim_dll=$6 surrogate_exe=$7
@@ -190,12 +191,10 @@ cp "$kelvane_dll" "$kelvaneps_dll" "$tavsim_dll" "$surrogate_exe" "$scratch/regi
 for dll in kelvane.dll kelvaneps.dll tavsim.dll; do
   wine regsvr32 /s "$(winepath -w "$scratch/registered/$dll")" || fail "regsvr32 $dll"
 done
-# The hosting as scripts/register.sh -s writes it.
-wine reg add "HKCR\\CLSID\\$clsid" /v AppID /d "$clsid" /f /reg:32 >/dev/null || fail "reg add AppID"
-wine reg add "HKCR\\AppID\\$clsid" /v DllSurrogate /f /reg:32 \
-     /d "$(winepath -w "$scratch/registered/kelvane-surrogate.exe")" >/dev/null || fail "reg add DllSurrogate"
+# The hosting as the surrogate's own registration writes it.
+wine "$(winepath -w "$scratch/registered/kelvane-surrogate.exe")" /RegServer || fail "kelvane-surrogate.exe /RegServer"
 keys "$(winepath -w "$scratch/registered")" >"$scratch/keys.regsvr32"
-wine reg delete "HKCR\\AppID\\$clsid" /f /reg:32 >/dev/null || fail "reg delete AppID"
+wine "$(winepath -w "$scratch/registered/kelvane-surrogate.exe")" /UnregServer || fail "kelvane-surrogate.exe /UnregServer"
 for dll in kelvane.dll kelvaneps.dll tavsim.dll; do
   wine regsvr32 /u /s "$(winepath -w "$scratch/registered/$dll")" || fail "regsvr32 /u $dll"
 done
