@@ -1,7 +1,8 @@
 # The SDK that `cmake --install` produces: the header, the GUID definitions
 # (as source and as a small library), the IDL, and a CMake package so that a
 # client project says find_package(Kelvane) and links Kelvane::headers; at
-# its root its own README, the LICENSE, and in cmake/ the cross toolchain, so
+# its root its own README, the LICENSE and the CHANGELOG, and in cmake/ the
+# cross toolchains of both bitnesses, so
 # that a project outside the clone needs nothing else of ours. The servers
 # and their symbols (debug/) are installed where they are built.
 include(CMakePackageConfigHelpers)
@@ -25,5 +26,7 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/KelvaneConfigVersion.cmake
 install(FILES ${CMAKE_BINARY_DIR}/KelvaneConfig.cmake ${CMAKE_BINARY_DIR}/KelvaneConfigVersion.cmake
         DESTINATION lib/cmake/Kelvane)
 
-install(FILES ${CMAKE_SOURCE_DIR}/sdk/README.md ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION .)
-install(FILES ${CMAKE_SOURCE_DIR}/cmake/i686-w64-mingw32.cmake DESTINATION cmake)
+install(FILES ${CMAKE_SOURCE_DIR}/sdk/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION .)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/i686-w64-mingw32.cmake ${CMAKE_SOURCE_DIR}/cmake/x86_64-w64-mingw32.cmake
+        DESTINATION cmake)
