@@ -7,7 +7,7 @@
 #   information (the build folder last, so that it wins when it lies inside
 #   the source folder; the layers' include roots, cmake/KelvaneLayers.cmake,
 #   map to the source folder after both);
-# - no link time in the PE headers.
+# - no link time in the PE headers;
 # The 64-bit side (x64/), a project of its own inside the main build tree,
 # includes this too, with the main tree's time and folders:
 # KELVANE_SOURCE_DATE_EPOCH_GIVEN, KELVANE_SOURCE_DIR and KELVANE_MAIN_BINARY_DIR.
