@@ -30,3 +30,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/sdk/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${CM
         DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/i686-w64-mingw32.cmake ${CMAKE_SOURCE_DIR}/cmake/x86_64-w64-mingw32.cmake
         DESTINATION cmake)
+# Use without registration: the Kelvane assembly's manifest and kelvane.exe's
+# application manifest, to copy beside bin/'s files (not shipped there: an
+# application manifest that names the in-process class hides the hosting out
+# of process from that program), and the examples, the registration-free
+# client among them.
+install(FILES ${CMAKE_SOURCE_DIR}/sdk/manifests/Kelvane.Kelvane.manifest
+              ${CMAKE_SOURCE_DIR}/sdk/manifests/kelvane.exe.manifest
+        DESTINATION regfree)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION examples)
