@@ -7,8 +7,6 @@
 
 #include "cli/HintText.h"
 #include "com/FileAttributes.h"
-#include "com/GuidText.h"
-#include "com/ScopedRegKey.h"
 #include "kelvane.h"
 
 namespace {
@@ -16,31 +14,6 @@ namespace {
 // The class of the proxy/stub DLL, which its own registration writes.
 const CLSID kProxyStubClsid = {0xD07DB835, 0x5F6A, 0x4D93, {0x85, 0x5A, 0x3F, 0xD8, 0x8E, 0x01, 0xC0, 0x1F}};
 constexpr REGSAM kOwnView = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-constexpr size_t kKeyChars = 96;
-
-// The string `value` (null: the default one) of HKCR\`tree`\{guid}[\`sub`]
-// in `view`, into `text` of kPathChars; false when it is not there.
-bool ReadValue(const wchar_t* tree, REFGUID guid, const wchar_t* sub, const wchar_t* value, REGSAM view,
-               wchar_t* text) {
-  wchar_t key[kKeyChars] = L"";
-  Append(key, kKeyChars, tree);
-  Append(key, kKeyChars, L"\\");
-  Append(key, kKeyChars, GuidText(guid).Get());
-  if (sub) {
-    Append(key, kKeyChars, L"\\");
-    Append(key, kKeyChars, sub);
-  }
-  ScopedRegKey opened;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_QUERY_VALUE | view, opened.Receive()) != ERROR_SUCCESS) {
-    return false;
-  }
-  DWORD bytes = kPathChars * sizeof(wchar_t);
-  if (RegGetValueW(opened.Get(), nullptr, value, RRF_RT_REG_SZ, nullptr, text, &bytes) != ERROR_SUCCESS) {
-    return false;
-  }
-  Unquote(text);
-  return *text != L'\0';
-}
 
 bool IsNotRegistered(HRESULT hr) {
   return hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING || hr == CO_E_DLLNOTFOUND ||
@@ -52,7 +25,7 @@ bool HintComponent(HRESULT hr, bool outOfProcess) {
   static wchar_t path[kPathChars], command[kCommandChars];
   // No ProgID, or no class: nothing of the registration is there to go on.
   if (hr == CO_E_CLASSSTRING ||
-      !ReadValue(L"CLSID", CLSID_Kelvane, L"InprocServer32", nullptr, KEY_WOW64_32KEY, path)) {
+      !RegisteredText(L"CLSID", CLSID_Kelvane, L"InprocServer32", nullptr, KEY_WOW64_32KEY, path)) {
     if (!outOfProcess && !IsNotRegistered(hr)) return false;
     RegisterCommand(L"kelvane.dll", Side::ThirtyTwoBit, command);
     Hint({L"kelvane.dll is not registered; register it with: ", command});
@@ -69,8 +42,8 @@ bool HintComponent(HRESULT hr, bool outOfProcess) {
 // the AppID's DllSurrogate naming a file that is there.
 bool HintHosting() {
   static wchar_t appId[kPathChars], surrogate[kPathChars], command[kCommandChars];
-  const bool hosted = ReadValue(L"CLSID", CLSID_Kelvane, nullptr, L"AppID", kOwnView, appId) &&
-                      ReadValue(L"AppID", CLSID_Kelvane, nullptr, L"DllSurrogate", KEY_WOW64_32KEY, surrogate);
+  const bool hosted = RegisteredText(L"CLSID", CLSID_Kelvane, nullptr, L"AppID", kOwnView, appId) &&
+                      RegisteredText(L"AppID", CLSID_Kelvane, nullptr, L"DllSurrogate", KEY_WOW64_32KEY, surrogate);
   RegisterHostingCommand(command);
   if (!hosted) {
     Hint({L"Kelvane is not hosted out of process; register the hosting with: ", command});
@@ -86,7 +59,7 @@ bool HintHosting() {
 // surrogate's 32-bit side.
 bool HintProxyStubs() {
   static wchar_t path[kPathChars], command[kCommandChars];
-  if (!ReadValue(L"CLSID", kProxyStubClsid, L"InProcServer32", nullptr, kOwnView, path)) {
+  if (!RegisteredText(L"CLSID", kProxyStubClsid, L"InProcServer32", nullptr, kOwnView, path)) {
     RegisterCommand(L"kelvaneps.dll", Side::Own, command);
     Hint({sizeof(void*) == 8 ? L"the 64-bit kelvaneps.dll is not registered, so Kelvane's interfaces cannot reach "
                                L"this program; register it with: "
@@ -96,7 +69,7 @@ bool HintProxyStubs() {
     return true;
   }
   if (sizeof(void*) == 8 &&
-      !ReadValue(L"CLSID", kProxyStubClsid, L"InProcServer32", nullptr, KEY_WOW64_32KEY, path)) {
+      !RegisteredText(L"CLSID", kProxyStubClsid, L"InProcServer32", nullptr, KEY_WOW64_32KEY, path)) {
     RegisterCommand(L"kelvaneps.dll", Side::ThirtyTwoBit, command);
     Hint({L"the 32-bit kelvaneps.dll, the surrogate's side, is not registered; register it with: ", command});
     return true;

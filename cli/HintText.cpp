@@ -35,6 +35,37 @@ void Unquote(wchar_t* path) {
   }
 }
 
+bool RegisteredText(const wchar_t* tree, REFGUID guid, const wchar_t* sub, const wchar_t* value, REGSAM view,
+                    wchar_t* text) {
+  constexpr size_t kKeyChars = 96;
+  wchar_t key[kKeyChars] = L"";
+  Append(key, kKeyChars, tree);
+  Append(key, kKeyChars, L"\\");
+  Append(key, kKeyChars, GuidText(guid).Get());
+  if (sub) {
+    Append(key, kKeyChars, L"\\");
+    Append(key, kKeyChars, sub);
+  }
+  ScopedRegKey opened;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_QUERY_VALUE | view, opened.Receive()) != ERROR_SUCCESS) {
+    return false;
+  }
+  DWORD bytes = kPathChars * sizeof(wchar_t);
+  if (RegGetValueW(opened.Get(), nullptr, value, RRF_RT_REG_SZ, nullptr, text, &bytes) != ERROR_SUCCESS) {
+    return false;
+  }
+  Unquote(text);
+  return *text != L'\0';
+}
+
+bool RegisteredServerFolder(REFCLSID clsid, wchar_t* folder) {
+  // The servers are 32-bit DLLs, registered in the 32-bit view, which a
+  // 64-bit build of this program does not see by default.
+  if (!RegisteredText(L"CLSID", clsid, L"InprocServer32", nullptr, KEY_WOW64_32KEY, folder)) return false;
+  KeepFolder(folder);
+  return *folder != L'\0';
+}
+
 namespace {
 
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
@@ -45,26 +76,6 @@ bool ProgramFolder(wchar_t* folder) {
   if (got == 0 || got >= kPathChars) return false;
   KeepFolder(folder);
   return true;
-}
-
-// The folder of the registered kelvane.dll, with its separator: where the
-// packages put the 32-bit side.
-bool RegisteredComponentFolder(wchar_t* folder) {
-  wchar_t key[80] = L"CLSID\\";
-  Append(key, 80, GuidText(CLSID_Kelvane).Get());
-  Append(key, 80, L"\\InprocServer32");
-  ScopedRegKey server;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, server.Receive()) !=
-      ERROR_SUCCESS) {
-    return false;
-  }
-  DWORD bytes = kPathChars * sizeof(wchar_t);
-  if (RegGetValueW(server.Get(), nullptr, nullptr, RRF_RT_REG_SZ, nullptr, folder, &bytes) != ERROR_SUCCESS) {
-    return false;
-  }
-  Unquote(folder);
-  KeepFolder(folder);
-  return *folder != L'\0';
 }
 
 // Where the file `name` of `side` lies: beside this program; a 32-bit file
@@ -81,7 +92,7 @@ bool Locate(const wchar_t* name, Side side, wchar_t* path) {
   }
   Append(path, kPathChars, name);
   if (IsFile(path)) return true;
-  if (!otherSide || !RegisteredComponentFolder(path)) return false;
+  if (!otherSide || !RegisteredServerFolder(CLSID_Kelvane, path)) return false;
   Append(path, kPathChars, name);
   return IsFile(path);
 }

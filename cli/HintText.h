@@ -20,6 +20,16 @@ void Append(wchar_t* buffer, size_t capacity, const wchar_t* more);
 // Drops the quotes around a registered path.
 void Unquote(wchar_t* path);
 
+// The string `value` (null: the default one) of the key
+// HKEY_CLASSES_ROOT\`tree`\{guid}[\`sub`] in the registry view `view`
+// (KEY_WOW64_32KEY or KEY_WOW64_64KEY), without quotes, into `text` of
+// kPathChars; false when it is not there or empty.
+bool RegisteredText(const wchar_t* tree, REFGUID guid, const wchar_t* sub, const wchar_t* value, REGSAM view,
+                    wchar_t* text);
+// The folder, with its separator, of the 32-bit in-process server that is
+// registered for `clsid`; false when none is.
+bool RegisteredServerFolder(REFCLSID clsid, wchar_t* folder);
+
 // Which side of Kelvane a shipped file belongs to: the 32-bit side (the
 // component, its proxy/stub, the surrogate, the simulator) or this
 // program's own bitness (its proxy/stub).

@@ -7,8 +7,6 @@
 #include "cli/HintText.h"
 #include "cli/SaveAsNames.h"
 #include "com/FileAttributes.h"
-#include "com/GuidText.h"
-#include "com/ScopedRegKey.h"
 #include "kelvane.h"
 
 namespace {
@@ -23,24 +21,7 @@ bool SimulatorDataFolder(wchar_t* folder, bool environment) {
   const DWORD got = environment ? GetEnvironmentVariableW(L"TAVSIM_DATA", folder, kPathChars) : 0;
   if (got >= kPathChars) return false;
   if (got == 0) {
-    constexpr size_t kKeyChars = 80;
-    wchar_t key[kKeyChars] = L"CLSID\\";
-    Append(key, kKeyChars, GuidText(CLSID_TavControllerObject).Get());
-    Append(key, kKeyChars, L"\\InprocServer32");
-    // The simulator is a 32-bit DLL, registered in the 32-bit view, which a
-    // 64-bit build of this program does not see by default.
-    ScopedRegKey server;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, server.Receive()) !=
-        ERROR_SUCCESS) {
-      return false;
-    }
-    DWORD bytes = kPathChars * sizeof(wchar_t);
-    if (RegGetValueW(server.Get(), nullptr, nullptr, RRF_RT_REG_SZ, nullptr, folder, &bytes) != ERROR_SUCCESS) {
-      return false;
-    }
-    Unquote(folder);
-    KeepFolder(folder);
-    if (!*folder) return false;
+    if (!RegisteredServerFolder(CLSID_TavControllerObject, folder)) return false;
     Append(folder, kPathChars, L"tavsim-data");
   }
   size_t length = wcslen(folder);

@@ -8,6 +8,7 @@
 set -euo pipefail
 src=$1 build=$2 work=$3
 source "$src/scripts/wine-prefix.sh"
+source "$src/tests/support/checks.sh"
 rm -rf "$work"
 mkdir -p "$work/bin/x64" "$work/moved" "$work/other-data"
 cp "$build/server/kelvane.dll" "$build/bin/kelvaneps.dll" "$build/bin/kelvane-surrogate.exe" \
@@ -19,7 +20,6 @@ wine_prefix_up "$work/wineprefix"
 unset TAVSIM_DATA TAVSIM_STORAGE
 bin=$(winepath -w "$work/bin")
 
-passed=0 failed=0
 # row NAME BITS STATUS STDERR ARGS...: kelvane.exe of BITS (32 or 64) exits
 # with STATUS and writes exactly STDERR (<BIN> stands for the SDK's bin
 # folder) and, on success, 35.
@@ -31,9 +31,9 @@ row() {
   local err out
   err=$(tr -d '\r' <"$work/err") out=$(tr -d '\r' <"$work/out")
   if [ "$got" = "$status" ] && [ "$err" = "$want" ] && { [ "$status" != 0 ] || [ "$out" = 35 ]; }; then
-    passed=$((passed + 1))
+    checks_passed=$((checks_passed + 1))
   else
-    failed=$((failed + 1))
+    checks_failed=$((checks_failed + 1))
     echo "FAIL: $name: exit $got (expected $status), stdout '$out', stderr:"
     diff <(printf '%s\n' "$want") <(printf '%s\n' "$err") || true
   fi
@@ -49,7 +49,7 @@ surrogate_ended() {
     sleep 0.1
   done
   echo "FAIL: a surrogate did not end"
-  failed=$((failed + 1))
+  checks_failed=$((checks_failed + 1))
 }
 hosting_hint="kelvane: hint: Kelvane is not hosted out of process; register the hosting with: wine \"<BIN>\\kelvane-surrogate.exe\" /RegServer"
 proxy64_hint="kelvane: hint: the 64-bit kelvaneps.dll is not registered, so Kelvane's interfaces cannot reach this program; register it with: wine regsvr32 \"<BIN>\\x64\\kelvaneps.dll\""
@@ -128,6 +128,5 @@ kelvane: hint: kelvane.dll is not registered; register it with: wine regsvr32 \"
   count /demo/CONFIG/Axes
 
 wine_prefix_down "$WINEPREFIX"
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ] && rm -rf "$work"
-[ "$failed" = 0 ]
+[ "$checks_failed" = 0 ] && rm -rf "$work"
+checks_finish

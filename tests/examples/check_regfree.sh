@@ -14,16 +14,10 @@ set -euo pipefail
 src=$1 build=$2 work=$3
 source "$src/scripts/wine-prefix.sh"
 source "$src/scripts/idl-uuid.sh"
+source "$src/tests/support/checks.sh"
 rm -rf "$work"
 mkdir -p "$work"
 
-passed=0 failed=0
-check() {  # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-equals() { [ "$1" = "$2" ] || { echo "got '$1', expected '$2'"; return 1; }; }
 
 cmake --install "$build" --prefix "$work/installed" >/dev/null
 outside=$(mktemp -d /tmp/kelvane-regfree.XXXXXX)
@@ -40,11 +34,7 @@ done
 home=$work/home
 wine_prefix_up "$home/kelvane-empty-prefix"
 unset TAVSIM_DATA TAVSIM_STORAGE
-block() {  # block FILE LANGUAGE N: the Nth fenced block of LANGUAGE in FILE
-  awk -v lang="$2" -v n="$3" '/^```/ { if (inside) { inside = 0; next } if ($0 == "```" lang) { count++; inside = (count == n) } next }
-                              inside' "$1"
-}
-commands=$(block "$sdk/README.md" sh 5)
+commands=$(fenced_block "$sdk/README.md" sh 5)
 check "the README's block is the one without registration" grep -q 'regfree' <<<"$commands"
 readme_counts() {
   local out
@@ -98,6 +88,5 @@ registered() {
 check "nothing of Kelvane's is registered afterwards" registered
 wine_prefix_down "$WINEPREFIX"
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ] && rm -rf "$work"
-[ "$failed" = 0 ]
+[ "$checks_failed" = 0 ] && rm -rf "$work"
+checks_finish

@@ -24,6 +24,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 source "$src/scripts/wine-prefix.sh"
 source "$src/scripts/idl-uuid.sh"
+source "$src/tests/installer/prefix-state.sh"
 wine_prefix_up "$scratch/wineprefix"
 unset TAVSIM_DATA
 export TAVSIM_STORAGE
@@ -70,27 +71,11 @@ count_axes() {
     fail "the installed kelvane.exe failed: $out"
   [ "$out" = 35 ] || fail "the installed kelvane.exe counted '$out' types in Axes, expected 35"
 }
-# The registry, one "key<TAB>value" line per value and one "key<TAB>" per key,
-# without what Wine itself changes on every start (the display driver's keys).
-registry() {
-  local hive
-  for hive in HKLM HKCU; do
-    wine reg export "$hive" "$scratch/export.reg" /y >/dev/null
-    iconv -f UTF-16 -t UTF-8 "$scratch/export.reg" | tr -d '\r' |
-      awk '/^\[.*\]$/ { key = substr($0, 2, length($0) - 2); print key "\t"; next }
-           /^Windows Registry Editor/ || /^$/ { next }
-           { line = $0
-             if (continued) { sub(/^ +/, "", line); value = value line } else value = line
-             continued = value ~ /\\$/
-             if (continued) sub(/\\$/, "", value); else print key "\t" value }'
-  done | grep -v -E '^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\|"DriverDateData"=' | sort -u
-}
 # The expected keys of the feature that is always installed: without the
 # simulator's classes and the hosting out of process.
 kelvane_keys() {
   awk '/^HKEY/ { optional = /AF7C9B53|9E8DBC20|\\AppID\\/ } !optional && !/^ +AppID +REG_SZ/' "$expected_keys"
 }
-files() { (cd "$WINEPREFIX/drive_c" && find . | sort); }
 products() {
   local view
   for view in 32 64; do
@@ -98,7 +83,7 @@ products() {
   done | tr -d '\r' | awk '/^HKEY/ { key = $0 } /DisplayName +REG_SZ +Kelvane$/ { print key }' | sort -u
 }
 
-registry >"$scratch/registry.before"
+registry "$scratch" >"$scratch/registry.before"
 files >"$scratch/files.before"
 
 # Install N with the optional feature, and use it.
@@ -144,7 +129,7 @@ count_axes
 # Uninstall: everything as it was.
 wine msiexec /x "$(winepath -w "$scratch/kelvane-$next.msi")" /qn || fail "msiexec /x exited with $?"
 [ -z "$(keys "$dir")" ] || fail "keys left after the uninstall: $(keys "$dir")"
-registry >"$scratch/registry.after"
+registry "$scratch" >"$scratch/registry.after"
 files >"$scratch/files.after"
 # The installer's own empty folders for its bookkeeping may stay: Windows has
 # them from the start.

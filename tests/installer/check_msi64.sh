@@ -24,19 +24,11 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 source "$src/scripts/wine-prefix.sh"
 source "$src/scripts/idl-uuid.sh"
+source "$src/tests/support/checks.sh"
+source "$src/tests/installer/prefix-state.sh"
 wine_prefix_up "$scratch/wineprefix"
 unset TAVSIM_DATA TAVSIM_STORAGE
 
-passed=0 failed=0
-check() {  # check WHAT COMMAND...: one check, passed when COMMAND succeeds
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-finish() {
-  echo "$passed passed, $failed failed"
-  [ "$failed" = 0 ]
-}
 
 clsid=$(idl_uuid Kelvane)
 proxy_clsid='{D07DB835-5F6A-4D93-855A-3FD88E01C01F}'
@@ -82,28 +74,13 @@ done
 check "the x64 package is one for x64" bash -c "msiinfo suminfo '$msi64' | grep -qx 'Template: x64;1033'"
 
 # --- the state of the prefix, to compare with after each removal
-registry() {
-  local hive
-  for hive in HKLM HKCU; do
-    wine reg export "$hive" "$scratch/export.reg" /y >/dev/null
-    iconv -f UTF-16 -t UTF-8 "$scratch/export.reg" | tr -d '\r' |
-      awk '/^\[.*\]$/ { key = substr($0, 2, length($0) - 2); print key "\t"; next }
-           /^Windows Registry Editor/ || /^$/ { next }
-           { line = $0
-             if (continued) { sub(/^ +/, "", line); value = value line } else value = line
-             continued = value ~ /\\$/
-             if (continued) sub(/\\$/, "", value); else print key "\t" value }'
-  done | grep -v -E '^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\|"DriverDateData"=|"DriverError"=' |
-    sort -u
-}
-files() { (cd "$WINEPREFIX/drive_c" && find . | sort); }
-registry >"$scratch/registry.before"
+registry "$scratch" >"$scratch/registry.before"
 files >"$scratch/files.before"
 # as_before WHEN: the registry and drive C as they were at the start; the
 # installer's own empty folders for its bookkeeping may stay.
 as_before() {
   local left gone
-  registry >"$scratch/registry.now"
+  registry "$scratch" >"$scratch/registry.now"
   files >"$scratch/files.now"
   left=$(comm -13 "$scratch/registry.before" "$scratch/registry.now" |
          grep -v -x -E 'HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer(\\(Features|Products|UpgradeCodes))?'$'\t' || true)
@@ -140,7 +117,6 @@ default_value() {
   wine reg query "HKLM\\Software\\Classes\\$2" /ve /reg:"$1" 2>/dev/null | tr -d '\r' |
     sed -nE 's/^ +\(Default\) +REG_SZ +//p'
 }
-equals() { [ "$1" = "$2" ] || { echo "got '$1', expected '$2'"; return 1; }; }
 installed() { [ -f "$(winepath -u "$1")" ] || { echo "no $1"; return 1; }; }
 absent() { [ ! -e "$(winepath -u "$1")" ] || { echo "$1 is there"; return 1; }; }
 # counts PROGRAM OPTIONS...: kelvane.exe prints the demo domain Axes' count, 35.
@@ -259,5 +235,5 @@ check "removing the upgraded product" remove "$msiexec64" "$scratch/kelvane-$aft
 check "nothing left after the upgrades and the removal" as_before "after the upgrades"
 
 wine_prefix_down "$WINEPREFIX"
-[ "$failed" = 0 ] && rm -rf "$scratch"
-finish
+[ "$checks_failed" = 0 ] && rm -rf "$scratch"
+checks_finish

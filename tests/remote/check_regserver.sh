@@ -14,17 +14,11 @@ set -euo pipefail
 src=$1 work=$2 surrogate=$3 kelvane_dll=$4
 source "$src/scripts/wine-prefix.sh"
 source "$src/scripts/idl-uuid.sh"
+source "$src/tests/support/checks.sh"
 rm -rf "$work"
 mkdir -p "$work"
 wine_prefix_up "$work/wineprefix"
 
-passed=0 failed=0
-check() {  # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-equals() { [ "$1" = "$2" ] || { echo "got '$1', expected '$2'"; return 1; }; }
 
 clsid=$(idl_uuid Kelvane)
 value() {  # value VIEW KEY NAME
@@ -79,6 +73,5 @@ timeout 120 bash "$src/scripts/register.sh" -u -s "$surrogate" "$build" "$kelvan
 check "register.sh -u -s removed the hosting" equals "$(value 32 "CLSID\\$clsid" AppID)$(value 64 "AppID\\$clsid" DllSurrogate)" ""
 
 wine_prefix_down "$WINEPREFIX"
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ] && rm -rf "$work"
-[ "$failed" = 0 ]
+[ "$checks_failed" = 0 ] && rm -rf "$work"
+checks_finish

@@ -14,16 +14,10 @@
 set -euo pipefail
 build=$1 here=$2 work=$3 version=$4 objdump32=$5 objdump64=$6 windres32=$7 windres64=$8
 source "$here/../../scripts/wine-prefix.sh"
+source "$here/../support/checks.sh"
 rm -rf "$work"
 mkdir -p "$work"
 
-passed=0 failed=0
-check() {  # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-equals() { [ "$1" = "$2" ] || { echo "got '$1', expected '$2'"; return 1; }; }
 
 cmake --install "$build" --prefix "$work/installed" >/dev/null
 outside=$(mktemp -d /tmp/kelvane-sdk-complete.XXXXXX)
@@ -115,14 +109,10 @@ check "the 64-bit project's targets" equals "$(cat "$outside/targets/x64/targets
   "$sdk/bin/kelvane.dll"$'\n'"$sdk/bin/x64/kelvaneps.dll"$'\n'"$sdk/bin/kelvane-surrogate.exe"
 
 # --- the README's blocks, as written
-block() {  # block FILE LANGUAGE N: the Nth fenced block of LANGUAGE in FILE
-  awk -v lang="$2" -v n="$3" '/^```/ { if (inside) { inside = 0; next } if ($0 == "```" lang) { count++; inside = (count == n) } next }
-                              inside' "$1"
-}
 mkdir -p "$outside/hand"
 cp "$here/client_project/main.cpp" "$outside/hand/main.cpp"
 hand_built() {
-  (cd "$outside/hand" && SDK=$sdk bash -euo pipefail -c "$(block "$sdk/README.md" sh 3)") &&
+  (cd "$outside/hand" && SDK=$sdk bash -euo pipefail -c "$(fenced_block "$sdk/README.md" sh 3)") &&
     "$objdump32" -f "$outside/hand/client32.exe" | grep -q 'file format pei-i386' &&
     "$objdump64" -f "$outside/hand/client64.exe" | grep -q 'file format pei-x86-64'
 }
@@ -134,7 +124,7 @@ wine_prefix_up "$home/kelvane-prefix"
 unset TAVSIM_DATA TAVSIM_STORAGE
 readme_commands() {  # readme_commands N: the Nth sh block's last line, which counts
   local out
-  out=$(cd "$outside" && HOME=$home SDK=$sdk timeout 180 bash -euo pipefail -c "$(block "$sdk/README.md" sh "$1")" \
+  out=$(cd "$outside" && HOME=$home SDK=$sdk timeout 180 bash -euo pipefail -c "$(fenced_block "$sdk/README.md" sh "$1")" \
         </dev/null 2>&1 | tr -d '\r') || { echo "$out"; return 1; }
   equals "$(tail -n 1 <<<"$out")" 35
 }
@@ -143,6 +133,5 @@ check "the README's 64-bit commands register the hosting and count" readme_comma
 for pid in $(wine_prefix_pids "$WINEPREFIX" 'kelvane-surrogate\.exe'); do kill "$pid" 2>/dev/null || true; done
 wine_prefix_down "$WINEPREFIX"
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ] && rm -rf "$work"
-[ "$failed" = 0 ]
+[ "$checks_failed" = 0 ] && rm -rf "$work"
+checks_finish
