@@ -131,15 +131,10 @@ wine msiexec /x "$(winepath -w "$scratch/kelvane-$next.msi")" /qn || fail "msiex
 [ -z "$(keys "$dir")" ] || fail "keys left after the uninstall: $(keys "$dir")"
 registry "$scratch" >"$scratch/registry.after"
 files >"$scratch/files.after"
-# The installer's own empty folders for its bookkeeping may stay: Windows has
-# them from the start.
-left=$(comm -13 "$scratch/registry.before" "$scratch/registry.after" |
-       grep -v -x -E 'HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer(\\(Features|Products|UpgradeCodes))?'$'\t' || true)
-gone=$(comm -23 "$scratch/registry.before" "$scratch/registry.after")
-[ -z "$left$gone" ] || fail "the uninstall changed the registry: added: $left; removed: $gone"
-left=$(comm -13 "$scratch/files.before" "$scratch/files.after" | grep -v -x './windows/Installer' || true)
-gone=$(comm -23 "$scratch/files.before" "$scratch/files.after")
-[ -z "$left$gone" ] || fail "the uninstall changed drive C: added: $left; removed: $gone"
+changes=$(state_changes "$scratch/registry.before" "$scratch/registry.after")
+[ -z "$changes" ] || fail "the uninstall changed the registry: $changes"
+changes=$(state_changes "$scratch/files.before" "$scratch/files.after")
+[ -z "$changes" ] || fail "the uninstall changed drive C: $changes"
 
 # The optional feature is off unless asked for.
 wine msiexec /i "$(winepath -w "$msi")" /qn || fail "msiexec /i without ADDLOCAL exited with $?"

@@ -76,19 +76,15 @@ check "the x64 package is one for x64" bash -c "msiinfo suminfo '$msi64' | grep 
 # --- the state of the prefix, to compare with after each removal
 registry "$scratch" >"$scratch/registry.before"
 files >"$scratch/files.before"
-# as_before WHEN: the registry and drive C as they were at the start; the
-# installer's own empty folders for its bookkeeping may stay.
+# as_before WHEN: the registry and drive C as they were at the start.
 as_before() {
-  local left gone
+  local changes
   registry "$scratch" >"$scratch/registry.now"
   files >"$scratch/files.now"
-  left=$(comm -13 "$scratch/registry.before" "$scratch/registry.now" |
-         grep -v -x -E 'HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer(\\(Features|Products|UpgradeCodes))?'$'\t' || true)
-  gone=$(comm -23 "$scratch/registry.before" "$scratch/registry.now")
-  [ -z "$left$gone" ] || { echo "$1: the registry changed: added: $left; removed: $gone" | head -c 3000; echo; return 1; }
-  left=$(comm -13 "$scratch/files.before" "$scratch/files.now" | grep -v -x './windows/Installer' || true)
-  gone=$(comm -23 "$scratch/files.before" "$scratch/files.now")
-  [ -z "$left$gone" ] || { echo "$1: drive C changed: added: $left; removed: $gone"; return 1; }
+  changes=$(state_changes "$scratch/registry.before" "$scratch/registry.now")
+  [ -z "$changes" ] || { echo "$1: the registry changed: $changes" | head -c 3000; echo; return 1; }
+  changes=$(state_changes "$scratch/files.before" "$scratch/files.now")
+  [ -z "$changes" ] || { echo "$1: drive C changed: $changes"; return 1; }
 }
 
 # The installed products named Kelvane, as "VIEW KEY" lines: a 32-bit package
