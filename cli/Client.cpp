@@ -57,19 +57,21 @@ int FailedAnswer(const wchar_t* operation, HRESULT hr, const VARIANT& data) {
   return kExitFailed;
 }
 
-// Creates the component by its ProgID and ties it to `url`.
-int Connect(const wchar_t* url, DWORD context, ComPtr<IKelvane>* kelvane) {
+// Creates the component by its ProgID, in process or in the surrogate, and
+// ties it to `url`.
+int Connect(const wchar_t* url, bool outOfProcess, ComPtr<IKelvane>* kelvane) {
   CLSID clsid;
   HRESULT hr = CLSIDFromProgID(L"Kelvane.Kelvane", &clsid);
   if (FAILED(hr)) {
     ReportFailure(L"CLSIDFromProgID(\"Kelvane.Kelvane\")", hr, nullptr);
-    HintCreationFailure(hr);
+    HintCreationFailure(hr, outOfProcess);
     return kExitFailed;
   }
+  const DWORD context = outOfProcess ? CLSCTX_LOCAL_SERVER : CLSCTX_INPROC_SERVER;
   hr = CoCreateInstance(clsid, nullptr, context, IID_IKelvane, kelvane->ReceiveVoid());
   if (FAILED(hr)) {
     ReportFailure(L"CoCreateInstance", hr, nullptr);
-    HintCreationFailure(hr);
+    HintCreationFailure(hr, outOfProcess);
     return kExitFailed;
   }
   ScopedBstr text;
@@ -77,7 +79,7 @@ int Connect(const wchar_t* url, DWORD context, ComPtr<IKelvane>* kelvane) {
   hr = (*kelvane)->Init(text.Get());
   if (FAILED(hr)) {
     Failed(kelvane->Get(), L"Init", hr);
-    HintInitFailure(hr, url);
+    HintInitFailure(hr, url, outOfProcess);
     return kExitFailed;
   }
   return kExitDone;
@@ -259,7 +261,7 @@ int RunRequest(const Arguments& arguments) {
     }
     ComPtr<IKelvane> kelvane;
     const bool outOfProcess = arguments.outOfProcess || kOnlyOutOfProcess;
-    result = Connect(arguments.url, outOfProcess ? CLSCTX_LOCAL_SERVER : CLSCTX_INPROC_SERVER, &kelvane);
+    result = Connect(arguments.url, outOfProcess, &kelvane);
     if (result == kExitDone) {
       switch (arguments.action) {
         case Action::Types: result = Types(kelvane.Get(), arguments); break;

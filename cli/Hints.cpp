@@ -1,92 +1,27 @@
 #include "cli/Hints.h"
 
-#include <initializer_list>
 #include <cwchar>
 #include <cwctype>
+#include <iterator>
 
-#include "cli/Output.h"
+#include "cli/HintText.h"
 #include "cli/SaveAsNames.h"
 #include "com/FileAttributes.h"
-#include "com/GuidText.h"
-#include "com/ScopedRegKey.h"
 #include "kelvane.h"
 
 namespace {
 
-constexpr size_t kPathChars = 32768;  // the longest path Windows has
 constexpr size_t kNameChars = 128;    // the longest controller or domain name Init takes, and its null
 
-void Hint(std::initializer_list<const wchar_t*> pieces) {
-  Write(Stream::Err, L"kelvane: hint: ");
-  for (const wchar_t* piece : pieces) Write(Stream::Err, piece);
-  Write(Stream::Err, L"\n", 1);
-}
-
-bool IsNotRegistered(HRESULT hr) {
-  return hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING || hr == CO_E_DLLNOTFOUND ||
-         hr == HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-}
-
-// Cuts `path` after its last separator, keeping the separator.
-void KeepFolder(wchar_t* path) {
-  wchar_t* end = path;
-  for (wchar_t* p = path; *p; ++p) {
-    if (*p == L'\\' || *p == L'/') end = p + 1;
-  }
-  *end = L'\0';
-}
-
-// Appends `more` to the text in `buffer` of `capacity` characters; a text
-// that would not fit is left as it was.
-void Append(wchar_t* buffer, size_t capacity, const wchar_t* more) {
-  const size_t length = wcslen(buffer);
-  if (length + wcslen(more) < capacity) wcscpy(buffer + length, more);
-}
-
-// The command that registers `dll`: its full path when it lies beside this
-// program, as it does in the SDK; under Wine, through wine.
-constexpr size_t kCommandChars = kPathChars + 32;
-
-void RegisterCommand(const wchar_t* dll, wchar_t* command) {
-  const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-  wcscpy(command, wine ? L"wine regsvr32 " : L"regsvr32 ");
-  static wchar_t path[kPathChars];
-  const DWORD got = GetModuleFileNameW(nullptr, path, kPathChars);
-  if (got == 0 || got >= kPathChars) return Append(command, kCommandChars, dll);
-  KeepFolder(path);
-  Append(path, kPathChars, dll);
-  if (!IsFile(path)) return Append(command, kCommandChars, dll);
-  Append(command, kCommandChars, L"\"");
-  Append(command, kCommandChars, path);
-  Append(command, kCommandChars, L"\"");
-}
-
-// The simulator's data folder, found as the simulator finds it: TAVSIM_DATA,
+// The simulator's data folder, found as the simulator finds it: TAVSIM_DATA
+// (when `environment` says that the simulator runs with this process's),
 // else the folder tavsim-data beside the DLL that serves the controller
 // object. False when neither can be told.
-bool SimulatorDataFolder(wchar_t* folder) {
-  const DWORD got = GetEnvironmentVariableW(L"TAVSIM_DATA", folder, kPathChars);
+bool SimulatorDataFolder(wchar_t* folder, bool environment) {
+  const DWORD got = environment ? GetEnvironmentVariableW(L"TAVSIM_DATA", folder, kPathChars) : 0;
   if (got >= kPathChars) return false;
   if (got == 0) {
-    constexpr size_t kKeyChars = 80;
-    wchar_t key[kKeyChars] = L"CLSID\\";
-    Append(key, kKeyChars, GuidText(CLSID_TavControllerObject).Get());
-    Append(key, kKeyChars, L"\\InprocServer32");
-    // The simulator is a 32-bit DLL, registered in the 32-bit view, which a
-    // 64-bit build of this program does not see by default.
-    ScopedRegKey server;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, server.Receive()) !=
-        ERROR_SUCCESS) {
-      return false;
-    }
-    DWORD bytes = kPathChars * sizeof(wchar_t);
-    if (RegGetValueW(server.Get(), nullptr, nullptr, RRF_RT_REG_SZ, nullptr, folder, &bytes) != ERROR_SUCCESS) {
-      return false;
-    }
-    // A registered path may stand in quotes.
-    if (folder[0] == L'"') wmemmove(folder, folder + 1, wcslen(folder));
-    KeepFolder(folder);
-    if (!*folder) return false;
+    if (!RegisteredServerFolder(CLSID_TavControllerObject, folder)) return false;
     Append(folder, kPathChars, L"tavsim-data");
   }
   size_t length = wcslen(folder);
@@ -132,11 +67,27 @@ void HintUrl(const wchar_t* url) {
   Hint({L"a URL reads /controller/CONFIG/domain: \"", middle, L"\" stands where CONFIG belongs"});
 }
 
-void HintUnknownController(const wchar_t* url) {
+// Out of process the simulator runs in the surrogate, with the environment
+// of the client that started it, which need not be this one.
+void HintSurrogateData(const wchar_t* what) {
+  static wchar_t folder[kPathChars];
+  if (!SimulatorDataFolder(folder, false)) wcscpy(folder, L"tavsim-data beside tavsim.dll");
+  Hint({L"the simulator runs in the surrogate, which ", what, L": its data folder is the TAVSIM_DATA of the "
+        L"client that started the surrogate, else \"", folder, L"\""});
+}
+
+void HintUnknownController(const wchar_t* url, bool outOfProcess) {
   wchar_t controller[kNameChars], middle[kNameChars], domain[kNameChars];
   if (!SplitUrl(url, controller, middle, domain)) return;
+  static wchar_t what[kNameChars + 32];
+  if (outOfProcess) {
+    wcscpy(what, L"has no controller \"");
+    Append(what, std::size(what), controller);
+    Append(what, std::size(what), L"\"");
+    return HintSurrogateData(what);
+  }
   static wchar_t folder[kPathChars];
-  if (!SimulatorDataFolder(folder)) {
+  if (!SimulatorDataFolder(folder, true)) {
     return Hint({L"the simulator's data folder (TAVSIM_DATA, else tavsim-data beside tavsim.dll) "
                  L"has no controller \"", controller, L"\""});
   }
@@ -147,11 +98,20 @@ void HintUnknownController(const wchar_t* url) {
         L"\" (TAVSIM_DATA names another data folder)"});
 }
 
-void HintUnknownDomain(const wchar_t* url) {
+void HintUnknownDomain(const wchar_t* url, bool outOfProcess) {
   wchar_t controller[kNameChars], middle[kNameChars], domain[kNameChars];
   if (!SplitUrl(url, controller, middle, domain)) return;
+  if (outOfProcess) {
+    static wchar_t what[2 * kNameChars + 48];
+    wcscpy(what, L"has no domain \"");
+    Append(what, std::size(what), domain);
+    Append(what, std::size(what), L"\" of the controller \"");
+    Append(what, std::size(what), controller);
+    Append(what, std::size(what), L"\"");
+    return HintSurrogateData(what);
+  }
   static wchar_t folder[kPathChars];
-  if (!SimulatorDataFolder(folder)) {
+  if (!SimulatorDataFolder(folder, true)) {
     return Hint({L"the controller \"", controller, L"\" has no domain \"", domain, L"\""});
   }
   Append(folder, kPathChars, L"\\");
@@ -160,23 +120,54 @@ void HintUnknownDomain(const wchar_t* url) {
         L"\" and those saved in its storage folder; \"", domain, L"\" is none of them"});
 }
 
+// A controller or domain name that the simulator refuses as a file name: a
+// blank or dot at its end, a blank at its start, or another of its rules.
+void HintInvalidName(const wchar_t* url) {
+  wchar_t parts[3][kNameChars];
+  if (!SplitUrl(url, parts[0], parts[1], parts[2])) return;
+  const wchar_t* const kinds[3] = {L"controller", nullptr, L"domain"};
+  for (int i = 0; i < 3; i += 2) {
+    const wchar_t* name = parts[i];
+    const size_t length = wcslen(name);
+    const wchar_t* flaw = name[0] == L' '             ? L"\" starts with a blank"
+                          : name[length - 1] == L' ' ? L"\" ends in a blank"
+                          : name[length - 1] == L'.' ? L"\" ends in a dot"
+                                                      : nullptr;
+    if (flaw) {
+      // The URL as it was meant: each name without its blanks and dots at the ends.
+      static wchar_t meant[3 * kNameChars + 8];
+      wcscpy(meant, L"");
+      for (int j = 0; j < 3; ++j) {
+        const wchar_t* start = parts[j];
+        size_t end = wcslen(start);
+        while (*start == L' ') ++start, --end;
+        while (end > 0 && (start[end - 1] == L' ' || start[end - 1] == L'.')) --end;
+        wchar_t trimmed[kNameChars];
+        wmemcpy(trimmed, start, end);
+        trimmed[end] = L'\0';
+        Append(meant, std::size(meant), L"/");
+        Append(meant, std::size(meant), trimmed);
+      }
+      return Hint({L"the ", kinds[i], L" \"", name, flaw, L", which the simulator's names may not: ", meant});
+    }
+    wchar_t unit = 0;
+    if (const wchar_t* rule = SimulatorRuleBroken(name, &unit)) {
+      return Hint({L"the ", kinds[i], L" \"", name, L"\": ", rule});
+    }
+  }
+}
+
 void DescribeUnit(wchar_t unit, wchar_t* text) {
   swprintf(text, 16, L" (U+%04X)", static_cast<unsigned>(unit));
 }
 
 }  // namespace
 
-void HintCreationFailure(HRESULT hr) {
-  if (!IsNotRegistered(hr)) return;
-  static wchar_t command[kCommandChars];
-  RegisterCommand(L"kelvane.dll", command);
-  Hint({L"kelvane.dll is not registered; register it with: ", command});
-}
-
-void HintInitFailure(HRESULT hr, const wchar_t* url) {
+void HintInitFailure(HRESULT hr, const wchar_t* url, bool outOfProcess) {
   if (hr == E_INVALIDARG) return HintUrl(url);
-  if (hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) return HintUnknownController(url);
-  if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return HintUnknownDomain(url);
+  if (hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) return HintUnknownController(url, outOfProcess);
+  if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return HintUnknownDomain(url, outOfProcess);
+  if (hr == HRESULT_FROM_WIN32(ERROR_INVALID_NAME)) return HintInvalidName(url);
   if (hr == HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME)) {
     // The simulator's own text for this refusal stays with the controller
     // object, which Init does not pass on.
@@ -185,7 +176,7 @@ void HintInitFailure(HRESULT hr, const wchar_t* url) {
   }
   if (hr == REGDB_E_CLASSNOTREG || hr == CO_E_DLLNOTFOUND || hr == HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)) {
     static wchar_t command[kCommandChars];
-    RegisterCommand(L"tavsim.dll", command);
+    RegisterCommand(L"tavsim.dll", Side::ThirtyTwoBit, command);
     Hint({L"the controller-access components are not registered; for the simulator: ", command});
   }
 }

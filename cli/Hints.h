@@ -4,10 +4,12 @@
 // for one failure. Each function prints nothing when it has nothing sure to say.
 #include <windows.h>
 
-// Creating Kelvane by its ProgID failed with `hr`.
-void HintCreationFailure(HRESULT hr);
-// Init(`url`) failed with `hr`.
-void HintInitFailure(HRESULT hr, const wchar_t* url);
+// Creating Kelvane by its ProgID failed with `hr`; `outOfProcess` when the
+// creation asked for the surrogate (CreationHints.cpp).
+void HintCreationFailure(HRESULT hr, bool outOfProcess);
+// Init(`url`) failed with `hr`; `outOfProcess` when Kelvane, and so the
+// simulator, runs in the surrogate.
+void HintInitFailure(HRESULT hr, const wchar_t* url, bool outOfProcess);
 // SaveAs(`file`) failed with `hr`, and the failure came with no text of the
 // controller's (a text of its own says already what is wrong).
 void HintSaveAsFailure(HRESULT hr, const wchar_t* file);

@@ -7,8 +7,13 @@
 #   information (the build folder last, so that it wins when it lies inside
 #   the source folder; the layers' include roots, cmake/KelvaneLayers.cmake,
 #   map to the source folder after both);
-# - no link time in the PE headers.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
+# - no link time in the PE headers;
+# The 64-bit side (x64/), a project of its own inside the main build tree,
+# includes this too, with the main tree's time and folders:
+# KELVANE_SOURCE_DATE_EPOCH_GIVEN, KELVANE_SOURCE_DIR and KELVANE_MAIN_BINARY_DIR.
+if(DEFINED KELVANE_SOURCE_DATE_EPOCH_GIVEN)
+  set(KELVANE_SOURCE_DATE_EPOCH ${KELVANE_SOURCE_DATE_EPOCH_GIVEN})
+elseif(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(KELVANE_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
 else()
   execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
@@ -23,6 +28,12 @@ if(NOT KELVANE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
 endif()
 
 set(KELVANE_RECORDED_SOURCE_DIR /kelvane/src)
-add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=${KELVANE_RECORDED_SOURCE_DIR}>
-                    $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=/kelvane/build>)
+set(mapped_source ${CMAKE_SOURCE_DIR})
+set(mapped_binary ${CMAKE_BINARY_DIR})
+if(DEFINED KELVANE_MAIN_BINARY_DIR)
+  set(mapped_source ${KELVANE_SOURCE_DIR})
+  set(mapped_binary ${KELVANE_MAIN_BINARY_DIR})
+endif()
+add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${mapped_source}=${KELVANE_RECORDED_SOURCE_DIR}>
+                    $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${mapped_binary}=/kelvane/build>)
 add_link_options(-Wl,--no-insert-timestamp)

@@ -1,15 +1,29 @@
-# Builds the MSI package from the shipped binaries; run as a script:
+# Builds an MSI package from the shipped binaries; run as a script:
 #   cmake -DOUTPUT=kelvane-1.0.0.msi -DVERSION=1.0.0 -DEPOCH=<seconds> -DWIXL=wixl
 #         -DSTAGE=<scratch folder> -DBINARIES=<a file: one binary's path a line>
 #         -DSOURCES=<the WiX sources, separated by |>
-#         -DTAVSIM_DATA=<the simulator's data folder> -DBASH=<bash> -P BuildMsi.cmake
+#         -DTAVSIM_DATA=<the simulator's data folder> -DBASH=<bash>
+#         -DMSIINFO=msiinfo -DMSIBUILD=msibuild
+#         [-DARCH=x64 -DBINARIES64=<a file: one 64-bit binary's path a line>]
+#         -P BuildMsi.cmake
+# ARCH is x86 (the default), the package for 32-bit Windows, or x64, the one
+# for 64-bit Windows, whose 64-bit binaries are staged in x64/.
 # The same inputs give the same bytes: the files are staged with the time
 # EPOCH (the cabinet keeps file times), the product code follows from the
 # version and the package code from the version and every input's hash, and
 # stamp-msi.sh replaces what wixl makes up (a random package code, the time
 # of the build) with those.
 cmake_minimum_required(VERSION 3.20)
-foreach(var OUTPUT VERSION EPOCH WIXL STAGE BINARIES SOURCES TAVSIM_DATA)
+if(NOT DEFINED ARCH)
+  set(ARCH x86)
+endif()
+set(required OUTPUT VERSION EPOCH WIXL STAGE BINARIES SOURCES TAVSIM_DATA MSIINFO MSIBUILD)
+if(ARCH STREQUAL "x64")
+  list(APPEND required BINARIES64)
+elseif(NOT ARCH STREQUAL "x86")
+  message(FATAL_ERROR "BuildMsi.cmake: ARCH is x86 or x64, not ${ARCH}")
+endif()
+foreach(var IN LISTS required)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "BuildMsi.cmake: -D${var}=... is missing")
   endif()
@@ -19,9 +33,11 @@ set(upgrade_code 0DC8C4B2-A721-4F05-B087-98F320F4E48C)
 file(STRINGS ${BINARIES} binaries)
 string(REPLACE "|" ";" sources "${SOURCES}")
 set(wxs_names "")
-foreach(file IN LISTS sources)
+foreach(file IN LISTS sources)  # the .wxi files are included by the .wxs ones
   get_filename_component(name ${file} NAME)
-  list(APPEND wxs_names ${name})
+  if(name MATCHES "\\.wxs$")
+    list(APPEND wxs_names ${name})
+  endif()
 endforeach()
 
 file(REMOVE_RECURSE ${STAGE})
@@ -29,6 +45,10 @@ file(MAKE_DIRECTORY ${STAGE})
 # wixl finds files by paths relative to the folder it runs in: the stage.
 file(COPY ${binaries} ${sources} DESTINATION ${STAGE})
 file(COPY ${TAVSIM_DATA}/ DESTINATION ${STAGE}/tavsim-data)
+if(ARCH STREQUAL "x64")
+  file(STRINGS ${BINARIES64} binaries64)
+  file(COPY ${binaries64} DESTINATION ${STAGE}/x64)
+endif()
 
 # The demo data as a fragment: a folder per directory, a component per file,
 # whose GUID follows from the file's place so that it stays across versions.
@@ -97,21 +117,44 @@ foreach(file IN LISTS staged_files)
   file(SHA256 ${STAGE}/${file} hash)
   string(APPEND inputs " ${file}=${hash}")
 endforeach()
-string(UUID product_code NAMESPACE ${upgrade_code} NAME "product ${VERSION}" TYPE SHA1 UPPER)
-string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${VERSION}${inputs}" TYPE SHA1 UPPER)
+# The 32-bit package keeps the codes it always had; the x64 one has its own.
+set(flavour "")
+if(ARCH STREQUAL "x64")
+  set(flavour "x64 ")
+endif()
+string(UUID product_code NAMESPACE ${upgrade_code} NAME "product ${flavour}${VERSION}" TYPE SHA1 UPPER)
+string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${flavour}${VERSION}${inputs}" TYPE SHA1 UPPER)
+
+# wixl drops a feature's Absent="disallow": the features that say it are
+# found in the sources and get the attribute in the built Feature table.
+set(disallow_absent "")
+foreach(file IN LISTS wxs_names)
+  file(READ ${STAGE}/${file} text)
+  string(REGEX MATCHALL "<Feature Id=\"[A-Za-z0-9_]+\"[^>]*Absent=\"disallow\"" found "${text}")
+  foreach(feature IN LISTS found)
+    string(REGEX REPLACE "^<Feature Id=\"([A-Za-z0-9_]+)\".*" "\\1" feature "${feature}")
+    list(APPEND disallow_absent ${feature})
+  endforeach()
+endforeach()
 
 # The package takes its place only once stamped: a build stopped half-way
 # leaves none.
 set(partial ${OUTPUT}.partial)
 file(REMOVE ${OUTPUT} ${partial})
 execute_process(
-  COMMAND ${WIXL} -a x86 -D Version=${VERSION} -D ProductCode={${product_code}}
+  COMMAND ${WIXL} -a ${ARCH} -D Arch=${ARCH} -D Version=${VERSION} -D ProductCode={${product_code}}
           -o ${partial} ${wxs_names} demo-data.wxs
   WORKING_DIRECTORY ${STAGE}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   file(REMOVE ${partial})
   message(FATAL_ERROR "BuildMsi.cmake: wixl failed")
+endif()
+execute_process(COMMAND ${BASH} ${here}/disallow-absent.sh ${MSIINFO} ${MSIBUILD} ${partial} ${disallow_absent}
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  file(REMOVE ${partial})
+  message(FATAL_ERROR "BuildMsi.cmake: the features' attributes could not be set")
 endif()
 execute_process(COMMAND ${BASH} ${here}/stamp-msi.sh ${partial} {${package_code}} ${EPOCH}
                 RESULT_VARIABLE result)

@@ -2,7 +2,7 @@
 # Prepares a Debian 12 machine (as root) for building and testing Kelvane:
 # the i386 architecture, the 32-bit and 64-bit MinGW-w64 cross compilers,
 # 32-bit and 64-bit Wine (a prefix then holds both sides), GoogleTest's
-# sources, Graphviz for the documentation's pictures, wixl for the MSI
+# sources, Graphviz for the documentation's pictures, wixl and msitools for the MSI
 # package, shellcheck for the scripts, then the build tree's Wine prefix
 # template and the project's own prefix, a copy of it. With --bench, also
 # gnuplot, which draws the bench's picture.
@@ -15,7 +15,7 @@ packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i
           mingw-w64-tools mingw-w64-i686-dev
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           mingw-w64-x86-64-dev
-          wine wine32:i386 wine64 libwine-dev googletest cmake graphviz wixl shellcheck)
+          wine wine32:i386 wine64 libwine-dev googletest cmake graphviz wixl msitools shellcheck)
 [ "${2:-}" = --bench ] && packages+=(gnuplot-nox)
 
 missing=()

@@ -8,11 +8,10 @@ cd "$(dirname "$0")/.."
 build=${KELVANE_BUILD_DIR:-build}
 
 bash scripts/build.sh "$build" kelvane tavsim kelvane_cli
-bash scripts/register.sh "$build" "$build/server/kelvane.dll" "$build/bin/tavsim.dll"
-
 # shellcheck source=wine-prefix.sh
 source scripts/wine-prefix.sh
 wine_prefix_up "$build/wineprefix"
+bash scripts/register.sh "$build" "$build/server/kelvane.dll" "$build/bin/tavsim.dll"
 echo
 echo "== The ProgID, and the class it names"
 wine reg query 'HKCR\Kelvane.Kelvane' /s | tr -d '\r'

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Registers in-process COM servers in a build tree's Wine prefix, or with -u
-# unregisters them:
+# Registers in-process COM servers in a Wine prefix, or with -u unregisters
+# them:
 #   bash scripts/register.sh [-u] [-s SURROGATE_EXE] BUILD_DIR DLL...
-# -s also writes (or with -u removes) Kelvane's opt-in hosting out of process:
-# the class's AppID and AppID\{...}\DllSurrogate naming SURROGATE_EXE, so
-# that CLSCTX_LOCAL_SERVER creations run Kelvane inside that surrogate.
+# The prefix is WINEPREFIX when it is set, else BUILD_DIR/wineprefix; the
+# script says which one it writes. -s also writes (or with -u removes)
+# Kelvane's opt-in hosting out of process by the surrogate's own
+# registration, SURROGATE_EXE /RegServer (or /UnregServer): the class's AppID
+# and AppID\{...}\DllSurrogate naming SURROGATE_EXE, so that
+# CLSCTX_LOCAL_SERVER creations run Kelvane inside that surrogate.
 set -euo pipefail
 options=/s
 unregister=
@@ -23,38 +26,26 @@ fi
 build=$1
 shift
 
-# The build tree's prefix, through the one Wine set-up of the project.
+# The prefix the user named, else the build tree's, through the one Wine
+# set-up of the project.
 # shellcheck source=wine-prefix.sh
 source "$(dirname "$0")/wine-prefix.sh"
-# shellcheck source=idl-uuid.sh
-source "$(dirname "$0")/idl-uuid.sh"
-wine_prefix_up "$build/wineprefix"
+prefix=${WINEPREFIX:-$build/wineprefix}
+wine_prefix_up "$prefix"
+echo "register: in the Wine prefix $WINEPREFIX"
 
-kelvane_clsid=$(idl_uuid Kelvane)
-# The AppID key is one for both registry views, the class key is not: the
-# class's AppID value goes into both, so that 64-bit clients find the hosting
-# too (the 64-bit view's class key holds nothing else and goes with it).
+# The surrogate writes (or removes) its hosting itself: the class's AppID
+# value in both registry views, and the AppID key that both share.
 surrogate_keys() {
-  local view
-  if [ -n "$unregister" ]; then
-    wine reg delete "HKCR\\AppID\\$kelvane_clsid" /f </dev/null >/dev/null 2>&1 || true
-    wine reg delete "HKCR\\CLSID\\$kelvane_clsid" /v AppID /f /reg:32 </dev/null >/dev/null 2>&1 || true
-    wine reg delete "HKCR\\CLSID\\$kelvane_clsid" /f /reg:64 </dev/null >/dev/null 2>&1 || true
-    echo "register: removed the surrogate hosting of $kelvane_clsid"
-    return
-  fi
   [ -f "$surrogate" ] || { echo "register: no such file: $surrogate" >&2; exit 1; }
-  local path
+  local path switch=/RegServer
   path=$(winepath -w "$surrogate")
-  for view in 32 64; do
-    wine reg add "HKCR\\CLSID\\$kelvane_clsid" /v AppID /d "$kelvane_clsid" /f /reg:$view </dev/null >/dev/null ||
-      { echo "register: cannot write the surrogate hosting" >&2; exit 1; }
-  done
-  if ! wine reg add "HKCR\\AppID\\$kelvane_clsid" /v DllSurrogate /d "$path" /f </dev/null >/dev/null; then
-    echo "register: cannot write the surrogate hosting" >&2
+  [ -n "$unregister" ] && switch=/UnregServer
+  if ! wine "$path" $switch </dev/null; then
+    echo "register: $path $switch failed" >&2
     exit 1
   fi
-  echo "register: $kelvane_clsid hosted out of process by $path"
+  echo "register: $path $switch"
 }
 
 # Unregistration removes the hosting first; registration writes it last,

@@ -90,7 +90,14 @@ HRESULT DispatchCommand(Controller& controller, WorkQueue* queue, ErrorTextSlot*
     hr = job->KeepCallback(callback.Get());
     if (FAILED(hr)) {
       delete job;
-      return Refuse(errors, &error, Fail(&error, hr, {L"cannot keep the request's callback"}));
+      // A single-threaded apartment's callback reaches the worker's thread
+      // only through ITavCallback's proxy/stub, which kelvaneps.dll registers.
+      const bool noProxy = hr == E_NOINTERFACE || hr == REGDB_E_IIDNOTREG;
+      return Refuse(errors, &error,
+                    Fail(&error, hr, {L"cannot keep the request's callback",
+                                      noProxy ? L" for the worker thread: ITavCallback has no proxy/stub "
+                                                L"(register kelvaneps.dll)"
+                                              : L""}));
     }
   }
   hr = ParseCommand(controller, verb, url, attribute, argument, &job->command(), &error);

@@ -7,11 +7,15 @@
 // after its start. It also ends when every client that created an object has
 // ended: Wine never releases what a dead client held, so that would be left
 // for ever.
+//
+// kelvane-surrogate.exe /RegServer (or /UnregServer) writes (or removes) the
+// hosting of Kelvane by this program, and exits 0 on success.
 #include <windows.h>
 #include <objbase.h>
 
 #include "com/ComApartment.h"
 #include "surrogate/HostedServer.h"
+#include "surrogate/Hosting.h"
 #include "surrogate/SurrogateFactory.h"
 
 namespace {
@@ -66,6 +70,8 @@ class Registration {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  int status = 0;
+  if (RunHostingSwitch(argc, argv, &status)) return status;
   CLSID clsid;
   if (!ParseClass(argc, argv, &clsid)) return 2;
   ComApartment apartment(COINIT_MULTITHREADED);

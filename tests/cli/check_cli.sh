@@ -95,7 +95,7 @@ $(hint "the controller's domains are the files in \"$data_wine\\demo\" and those
 # folder, or storage that is the data folder.
 folders_hint="the simulator refuses its folder settings: neither TAVSIM_STORAGE nor TAVSIM_DATA may be a root folder, and neither may be the other or lie inside it (the data folder is never written)"
 for storage in "C:\\" "Z:\\" "$data_wine" "$(tr '\\a-z' '/A-Z' <<<"$data_wine")/"; do
-  TAVSIM_STORAGE=$storage run 1 "" "$(init_failed "0x800700A1 HRESULT_FROM_WIN32(161)" "Failed initializing OB:KelvaneImpl[76]; ")
+  TAVSIM_STORAGE=$storage run 1 "" "$(init_failed "0x800700A1 HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME)" "Failed initializing OB:KelvaneImpl[76]; ")
 $(hint "$folders_hint")
 " reset /demo/CONFIG/Axes
 done

@@ -11,7 +11,8 @@
 # - without ADDLOCAL, the package installs kelvane.dll, the proxy/stub DLL
 #   and their keys alone;
 # - the install runs none of our code: a kelvane.dll that is no DLL installs;
-# - regsvr32 of the same DLLs writes exactly the keys the package writes.
+# - regsvr32 of the same DLLs, and the surrogate's /RegServer, write exactly
+#   the keys the package writes.
 # The scratch folder is removed when everything passed.
 set -euo pipefail
 source "$(dirname "$0")/../support/checks.sh"
@@ -24,6 +25,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 source "$src/scripts/wine-prefix.sh"
 source "$src/scripts/idl-uuid.sh"
+source "$src/tests/installer/prefix-state.sh"
 wine_prefix_up "$scratch/wineprefix"
 unset TAVSIM_DATA
 export TAVSIM_STORAGE
@@ -69,27 +71,11 @@ count_axes() {
     die "the installed kelvane.exe failed: $out"
   [ "$out" = 35 ] && pass || die "the installed kelvane.exe counted '$out' types in Axes, expected 35"
 }
-# The registry, one "key<TAB>value" line per value and one "key<TAB>" per key,
-# without what Wine itself changes on every start (the display driver's keys).
-registry() {
-  local hive
-  for hive in HKLM HKCU; do
-    wine reg export "$hive" "$scratch/export.reg" /y >/dev/null
-    iconv -f UTF-16 -t UTF-8 "$scratch/export.reg" | tr -d '\r' |
-      awk '/^\[.*\]$/ { key = substr($0, 2, length($0) - 2); print key "\t"; next }
-           /^Windows Registry Editor/ || /^$/ { next }
-           { line = $0
-             if (continued) { sub(/^ +/, "", line); value = value line } else value = line
-             continued = value ~ /\\$/
-             if (continued) sub(/\\$/, "", value); else print key "\t" value }'
-  done | grep -v -E '^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\|"DriverDateData"=' | sort -u
-}
 # The expected keys of the feature that is always installed: without the
 # simulator's classes and the hosting out of process.
 kelvane_keys() {
   awk '/^HKEY/ { optional = /AF7C9B53|9E8DBC20|\\AppID\\/ } !optional && !/^ +AppID +REG_SZ/' "$expected_keys"
 }
-files() { (cd "$WINEPREFIX/drive_c" && find . | sort); }
 products() {
   local view
   for view in 32 64; do
@@ -97,7 +83,7 @@ products() {
   done | tr -d '\r' | awk '/^HKEY/ { key = $0 } /DisplayName +REG_SZ +Kelvane$/ { print key }' | sort -u
 }
 
-registry >"$scratch/registry.before"
+registry "$scratch" >"$scratch/registry.before"
 files >"$scratch/files.before"
 
 # Install N with the optional feature, and use it.
@@ -143,17 +129,12 @@ count_axes
 # Uninstall: everything as it was.
 wine msiexec /x "$(winepath -w "$scratch/kelvane-$next.msi")" /qn && pass || die "msiexec /x exited with $?"
 [ -z "$(keys "$dir")" ] && pass || die "keys left after the uninstall: $(keys "$dir")"
-registry >"$scratch/registry.after"
+registry "$scratch" >"$scratch/registry.after"
 files >"$scratch/files.after"
-# The installer's own empty folders for its bookkeeping may stay: Windows has
-# them from the start.
-left=$(comm -13 "$scratch/registry.before" "$scratch/registry.after" |
-       grep -v -x -E 'HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer(\\(Features|Products|UpgradeCodes))?'$'\t' || true)
-gone=$(comm -23 "$scratch/registry.before" "$scratch/registry.after")
-[ -z "$left$gone" ] && pass || die "the uninstall changed the registry: added: $left; removed: $gone"
-left=$(comm -13 "$scratch/files.before" "$scratch/files.after" | grep -v -x './windows/Installer' || true)
-gone=$(comm -23 "$scratch/files.before" "$scratch/files.after")
-[ -z "$left$gone" ] && pass || die "the uninstall changed drive C: added: $left; removed: $gone"
+changes=$(state_changes "$scratch/registry.before" "$scratch/registry.after")
+[ -z "$changes" ] && pass || die "the uninstall changed the registry: $changes"
+changes=$(state_changes "$scratch/files.before" "$scratch/files.after")
+[ -z "$changes" ] && pass || die "the uninstall changed drive C: $changes"
 
 # The optional feature is off unless asked for.
 wine msiexec /i "$(winepath -w "$msi")" /qn && pass || die "msiexec /i without ADDLOCAL exited with $?"
@@ -190,12 +171,10 @@ cp "$kelvane_dll" "$kelvaneps_dll" "$tavsim_dll" "$surrogate_exe" "$scratch/regi
 for dll in kelvane.dll kelvaneps.dll tavsim.dll; do
   wine regsvr32 /s "$(winepath -w "$scratch/registered/$dll")" && pass || die "regsvr32 $dll"
 done
-# The hosting as scripts/register.sh -s writes it.
-wine reg add "HKCR\\CLSID\\$clsid" /v AppID /d "$clsid" /f /reg:32 >/dev/null && pass || die "reg add AppID"
-wine reg add "HKCR\\AppID\\$clsid" /v DllSurrogate /f /reg:32 \
-     /d "$(winepath -w "$scratch/registered/kelvane-surrogate.exe")" >/dev/null && pass || die "reg add DllSurrogate"
+# The hosting as the surrogate's own registration writes it.
+wine "$(winepath -w "$scratch/registered/kelvane-surrogate.exe")" /RegServer && pass || die "kelvane-surrogate.exe /RegServer"
 keys "$(winepath -w "$scratch/registered")" >"$scratch/keys.regsvr32"
-wine reg delete "HKCR\\AppID\\$clsid" /f /reg:32 >/dev/null && pass || die "reg delete AppID"
+wine "$(winepath -w "$scratch/registered/kelvane-surrogate.exe")" /UnregServer && pass || die "kelvane-surrogate.exe /UnregServer"
 for dll in kelvane.dll kelvaneps.dll tavsim.dll; do
   wine regsvr32 /u /s "$(winepath -w "$scratch/registered/$dll")" && pass || die "regsvr32 /u $dll"
 done

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Two clean Release builds of the shipped targets give the same bytes:
+# Two clean Release builds of the shipped targets give the same bytes, the
+# 64-bit side's too (what the SDK installs into bin/x64, lib/x64 and
+# debug/x64, and the x64 package):
 #   check_reproducible.sh SOURCE_DIR SCRATCH
 # one from the clone, which takes its time from the last commit, and one from
 # a copy of it in another folder, which has no .git and is given that time in
@@ -38,7 +40,11 @@ differ=0
 for file in server/kelvane.dll server/kelvane.dll.debug bin/tavsim.dll bin/tavsim.dll.debug \
             bin/kelvane.exe bin/kelvane.exe.debug bin/kelvaneps.dll bin/kelvaneps.dll.debug \
             bin/kelvane-surrogate.exe bin/kelvane-surrogate.exe.debug generated/kelvane.tlb generated/kelvane.h \
-            generated/kelvane_i.c "kelvane-$version.msi"; do
+            generated/kelvane_i.c "kelvane-$version.msi" \
+            bin/x64/kelvaneps.dll bin/x64/kelvaneps.dll.debug bin/x64/kelvane.exe bin/x64/kelvane.exe.debug \
+            x64/libkelvane_guids.a "kelvane-$version-x64.msi" \
+            bin/kelvaneauto.dll bin/kelvaneauto.dll.debug bin/x64/kelvaneauto.dll bin/x64/kelvaneauto.dll.debug \
+            generated/kelvaneauto.tlb; do
   [ -f "$one/$file" ] && pass || die "the build made no $file"
   if ! cmp -s "$one/$file" "$two/$file"; then
     echo "differs: $file ($(cmp -l "$one/$file" "$two/$file" 2>/dev/null | wc -l) bytes)"
@@ -50,5 +56,5 @@ stamp="Created by WIDL version [0-9.]* at $(date -u -d "@$epoch" '+%a %b %e %H:%
 LC_ALL=C grep -a -q "$stamp" "$one/generated/kelvane.tlb" && pass ||
   die "the type library does not carry the last commit's time: $(LC_ALL=C grep -a -o 'Created by WIDL[^\n]*' "$one/generated/kelvane.tlb")"
 rm -rf "$scratch"
-passed "reproducible: two builds gave the same kelvane.dll, tavsim.dll, kelvane.exe, their symbols, kelvane.tlb, kelvane.h, kelvane_i.c and kelvane-$version.msi"
+passed "reproducible: two builds gave the same kelvane.dll, tavsim.dll, kelvane.exe, their symbols, kelvane.tlb, kelvane.h, kelvane_i.c, kelvane-$version.msi, kelvaneauto.dll and its type library, the 64-bit side and kelvane-$version-x64.msi"
 verdict

@@ -29,7 +29,10 @@ class AsyncApartments : public SimTest {
       SendResult sent = Send(service.Get(), L"Get", L"/plant/CONFIG/Axes", L"NumChilds", L"", &rip);
       EXPECT_EQ(expected, sent.hr) << Hex(sent.hr);
       if (FAILED(expected)) {
-        EXPECT_NE(std::wstring::npos, sent.errorText.find(L"cannot keep the request's callback"))
+        // The text names the DLL that mends it.
+        EXPECT_EQ(L"cannot keep the request's callback for the worker thread: ITavCallback has no "
+                  L"proxy/stub (register kelvaneps.dll); ",
+                  sent.errorText)
             << std::string(sent.errorText.begin(), sent.errorText.end());
       }
     });  // the service's last Release delivers what is queued

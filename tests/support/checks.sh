@@ -15,7 +15,9 @@
 #                 script runs and that prints its own closing line, judged the
 #                 same way (judge.sh summary), as one check;
 #   verdict       the closing line "N passed, M failed"; exits 0 only when
-#                 nothing failed and something was checked.
+#                 nothing failed and something was checked;
+#   fenced_block FILE LANGUAGE N  the Nth fenced code block of LANGUAGE in the
+#                 Markdown FILE, as the README and the guide show commands.
 # shellcheck shell=bash
 checks_passed=0 checks_failed=0
 checks_judge=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/judge.sh
@@ -56,3 +58,7 @@ verdict() {
 # after them (one pass when none of them failed).
 case_start() { checks_case_failed=$checks_failed; }
 case_end() { [ "$checks_failed" != "$checks_case_failed" ] || pass; }
+fenced_block() {
+  awk -v lang="$2" -v n="$3" '/^```/ { if (inside) { inside = 0; next } if ($0 == "```" lang) { count++; inside = (count == n) } next }
+                              inside' "$1"
+}

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# kelvane.exe's hints off the in-process path, one row per case: the
+# 32-bit and the 64-bit client against a registry that lacks one piece
+# after another, in a fresh 64-bit prefix of their own, with the shipped
+# files laid out as the SDK has them. Each row checks the exit status and
+# stderr exactly.
+#   check_hints.sh SOURCE_DIR BUILD WORK
+set -euo pipefail
+src=$1 build=$2 work=$3
+source "$src/scripts/wine-prefix.sh"
+source "$src/tests/support/checks.sh"
+rm -rf "$work"
+mkdir -p "$work/bin/x64" "$work/moved" "$work/other-data"
+cp "$build/server/kelvane.dll" "$build/bin/kelvaneps.dll" "$build/bin/kelvane-surrogate.exe" \
+   "$build/bin/tavsim.dll" "$build/bin/kelvane.exe" "$work/bin/"
+cp -r "$build/bin/tavsim-data" "$work/bin/"
+cp -r "$build/bin/tavsim-data/demo" "$work/other-data/"
+cp "$build/bin/x64/kelvaneps.dll" "$build/bin/x64/kelvane.exe" "$work/bin/x64/"
+wine_prefix_up "$work/wineprefix"
+unset TAVSIM_DATA TAVSIM_STORAGE
+bin=$(winepath -w "$work/bin")
+
+# row NAME BITS STATUS STDERR ARGS...: kelvane.exe of BITS (32 or 64) exits
+# with STATUS and writes exactly STDERR (<BIN> stands for the SDK's bin
+# folder) and, on success, 35.
+row() {
+  local name=$1 bits=$2 status=$3 want=${4//<BIN>/$bin} exe=$bin\\kelvane.exe got=0
+  shift 4
+  [ "$bits" = 64 ] && exe=$bin\\x64\\kelvane.exe
+  timeout 90 wine "$exe" "$@" >"$work/out" 2>"$work/err" </dev/null || got=$?
+  local err out
+  err=$(tr -d '\r' <"$work/err") out=$(tr -d '\r' <"$work/out")
+  if [ "$got" = "$status" ] && [ "$err" = "$want" ] && { [ "$status" != 0 ] || [ "$out" = 35 ]; }; then
+    checks_passed=$((checks_passed + 1))
+  else
+    checks_failed=$((checks_failed + 1))
+    echo "FAIL: $name: exit $got (expected $status), stdout '$out', stderr:"
+    diff <(printf '%s\n' "$want") <(printf '%s\n' "$err") || true
+  fi
+}
+register() { wine regsvr32 /s "$bin\\$1" </dev/null; }
+# A surrogate still serving would answer with what it loaded before: each
+# state begins once it has ended by itself (it does soon after its last
+# client; a killed one would leave its class registered in Wine for good).
+surrogate_ended() {
+  local _
+  for _ in $(seq 200); do
+    [ -z "$(wine_prefix_pids "$WINEPREFIX" 'kelvane-surrogate\.exe')" ] && return 0
+    sleep 0.1
+  done
+  echo "FAIL: a surrogate did not end"
+  checks_failed=$((checks_failed + 1))
+}
+hosting_hint="kelvane: hint: Kelvane is not hosted out of process; register the hosting with: wine \"<BIN>\\kelvane-surrogate.exe\" /RegServer"
+proxy64_hint="kelvane: hint: the 64-bit kelvaneps.dll is not registered, so Kelvane's interfaces cannot reach this program; register it with: wine regsvr32 \"<BIN>\\x64\\kelvaneps.dll\""
+
+# --- kelvane.dll and the simulator registered, nothing for out of process
+register kelvane.dll
+register tavsim.dll
+row "no hosting, 32-bit --out-of-process" 32 1 "kelvane: CoCreateInstance failed: 0x80040154 REGDB_E_CLASSNOTREG
+$hosting_hint" count /demo/CONFIG/Axes --out-of-process
+row "no hosting, 64-bit" 64 1 "kelvane: CoCreateInstance failed: 0x80040152 REGDB_E_KEYMISSING
+$hosting_hint" count /demo/CONFIG/Axes
+
+# --- the hosting, but no proxy/stub DLL
+wine "$bin\\kelvane-surrogate.exe" /RegServer </dev/null
+row "no proxy/stub, 32-bit --out-of-process" 32 1 "kelvane: CoCreateInstance failed: 0x80004002 E_NOINTERFACE
+kelvane: hint: kelvaneps.dll is not registered, so Kelvane's interfaces cannot cross to the surrogate; register it with: wine regsvr32 \"<BIN>\\kelvaneps.dll\"" \
+  count /demo/CONFIG/Axes --out-of-process
+row "no proxy/stub, 64-bit" 64 1 "kelvane: CoCreateInstance failed: 0x80004002 E_NOINTERFACE
+$proxy64_hint" count /demo/CONFIG/Axes
+
+# --- the 32-bit proxy/stub alone
+register kelvaneps.dll
+row "the 32-bit proxy/stub alone, 64-bit" 64 1 "kelvane: CoCreateInstance failed: 0x80040154 REGDB_E_CLASSNOTREG
+$proxy64_hint" count /demo/CONFIG/Axes
+
+# --- everything registered: the failures of the controller's side
+register x64\\kelvaneps.dll
+row "everything registered, 64-bit" 64 0 "" count /demo/CONFIG/Axes
+row "everything registered, 32-bit --out-of-process" 32 0 "" count /demo/CONFIG/Axes --out-of-process
+row "a blank at the end of the URL" 32 1 "kelvane: Init failed: 0x8007007B HRESULT_FROM_WIN32(ERROR_INVALID_NAME)
+kelvane: error trace: Couldn't create controller connection:KelvaneImpl[104]; 
+kelvane: hint: the domain \"Axes \" ends in a blank, which the simulator's names may not: /demo/CONFIG/Axes" \
+  count "/demo/CONFIG/Axes "
+row "a dot at the end of the controller" 32 1 "kelvane: Init failed: 0x8007007B HRESULT_FROM_WIN32(ERROR_INVALID_NAME)
+kelvane: error trace: Failed initializing OB:KelvaneImpl[76]; 
+kelvane: hint: the controller \"demo.\" ends in a dot, which the simulator's names may not: /demo/CONFIG/Axes" \
+  count "/demo./CONFIG/Axes"
+TAVSIM_STORAGE=$bin\\tavsim-data row "the storage folder is the data folder" 32 1 \
+  "kelvane: Init failed: 0x800700A1 HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME)
+kelvane: error trace: Failed initializing OB:KelvaneImpl[76]; 
+kelvane: hint: the simulator refuses its folder settings: neither TAVSIM_STORAGE nor TAVSIM_DATA may be a root folder, and neither may be the other or lie inside it (the data folder is never written)" \
+  count /demo/CONFIG/Axes
+# The surrogate reads TAVSIM_DATA from the client that started it, not from
+# this one: the hint names no folder of this client's.
+surrogate_ended
+TAVSIM_DATA=$(winepath -w "$work/other-data") row "an unknown controller in the surrogate" 64 1 \
+  "kelvane: Init failed: 0x80070003 HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)
+kelvane: error trace: Failed initializing OB:KelvaneImpl[76]; 
+kelvane: hint: the simulator runs in the surrogate, which has no controller \"nosuch\": its data folder is the TAVSIM_DATA of the client that started the surrogate, else \"<BIN>\\tavsim-data\"" \
+  count /nosuch/CONFIG/Axes
+TAVSIM_DATA=$(winepath -w "$work/other-data") row "an unknown domain in the surrogate" 32 1 \
+  "kelvane: Init failed: 0x80070002 HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
+kelvane: error trace: Couldn't create controller connection:KelvaneImpl[104]; 
+kelvane: hint: the simulator runs in the surrogate, which has no domain \"Nosuch\" of the controller \"demo\": its data folder is the TAVSIM_DATA of the client that started the surrogate, else \"<BIN>\\tavsim-data\"" \
+  count /demo/CONFIG/Nosuch --out-of-process
+
+# --- kelvane.dll registered from a folder, then taken away from it
+surrogate_ended
+cp "$work/bin/kelvane.dll" "$work/moved/"
+wine regsvr32 /s "$(winepath -w "$work/moved/kelvane.dll")" </dev/null
+rm "$work/moved/kelvane.dll"
+moved_hint="kelvane: hint: kelvane.dll is registered as \"$(winepath -w "$work/moved")\\kelvane.dll\", which is not there; register it where it is with: wine regsvr32 \"<BIN>\\kelvane.dll\""
+row "a registered DLL moved away, in process" 32 1 "kelvane: CoCreateInstance failed: 0x80070005 E_ACCESSDENIED
+$moved_hint" count /demo/CONFIG/Axes
+row "a registered DLL moved away, 64-bit" 64 1 "kelvane: CoCreateInstance failed: 0x80004002 E_NOINTERFACE
+$moved_hint" count /demo/CONFIG/Axes
+
+# --- kelvane.dll not registered at all
+register kelvane.dll
+wine regsvr32 /u /s "$bin\\kelvane.dll" </dev/null
+row "kelvane.dll not registered" 32 1 "kelvane: CLSIDFromProgID(\"Kelvane.Kelvane\") failed: 0x800401F3 CO_E_CLASSSTRING
+kelvane: hint: kelvane.dll is not registered; register it with: wine regsvr32 \"<BIN>\\kelvane.dll\"" \
+  count /demo/CONFIG/Axes
+row "kelvane.dll not registered, 64-bit" 64 1 "kelvane: CLSIDFromProgID(\"Kelvane.Kelvane\") failed: 0x800401F3 CO_E_CLASSSTRING
+kelvane: hint: kelvane.dll is not registered; register it with: wine regsvr32 \"<BIN>\\kelvane.dll\"" \
+  count /demo/CONFIG/Axes
+
+wine_prefix_down "$WINEPREFIX"
+[ "$checks_failed" = 0 ] && rm -rf "$work"
+verdict

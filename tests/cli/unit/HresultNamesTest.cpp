@@ -1,0 +1,42 @@
+// The names that kelvane.exe prints beside an HRESULT: a table of the codes
+// the clients meet, as they must read, and the forms for codes without one.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <iterator>
+#include <string>
+
+#include "cli/HresultNames.h"
+
+namespace {
+
+std::wstring Described(HRESULT hr) {
+  wchar_t text[128];
+  DescribeHresult(hr, text, std::size(text));
+  return text;
+}
+
+struct NameCase {
+  unsigned long hr;
+  const wchar_t* text;
+};
+
+const NameCase kCases[] = {
+    {0x00000000UL, L"0x00000000 S_OK"},
+    {0x80040152UL, L"0x80040152 REGDB_E_KEYMISSING"},
+    {0x80040154UL, L"0x80040154 REGDB_E_CLASSNOTREG"},
+    {0x800700A1UL, L"0x800700A1 HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME)"},
+    {0x800706BAUL, L"0x800706BA HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)"},
+    {0x800706BEUL, L"0x800706BE HRESULT_FROM_WIN32(RPC_S_CALL_FAILED)"},
+    {0x8007007BUL, L"0x8007007B HRESULT_FROM_WIN32(ERROR_INVALID_NAME)"},
+    {0x8007139FUL, L"0x8007139F HRESULT_FROM_WIN32(5023)"},  // a Win32 code without a name here
+    {0x8004D000UL, L"0x8004D000 (no name)"},
+};
+
+TEST(HresultNames, EachCodeReadsAsItsName) {
+  for (const NameCase& c : kCases) {
+    EXPECT_EQ(c.text, Described(static_cast<HRESULT>(c.hr))) << std::hex << c.hr;
+  }
+}
+
+}  // namespace
