@@ -6,6 +6,7 @@
 #include <new>
 
 #include "com/ComApartment.h"
+#include "com/ComModule.h"
 
 namespace {
 
@@ -23,11 +24,21 @@ HMODULE PinThisModule() {
 }
 
 // Waits for the worker to finish its queue. A single-threaded apartment keeps
-// serving calls meanwhile: the worker may be calling back into it.
+// serving calls meanwhile: the worker may be calling back into it. Whatever
+// stops the COM wait (no apartment, or any other failure), the thread is
+// waited for all the same: the queue it runs on is deleted next.
 void WaitForWorker(HANDLE thread) {
   DWORD index = 0;
   const HRESULT hr = CoWaitForMultipleHandles(0, INFINITE, 1, &thread, &index);
-  if (hr == CO_E_NOTINITIALIZED) WaitForSingleObject(thread, INFINITE);
+  if (FAILED(hr)) WaitForSingleObject(thread, INFINITE);
+}
+
+// Runs a job taken from the queue and ends it, giving back the module lock
+// that it held since it was posted.
+void Finish(Job* job) {
+  job->Run();
+  delete job;
+  g_module.Unlock();
 }
 
 }  // namespace
@@ -53,20 +64,26 @@ LONG WorkQueue::LiveWorkers() { return InterlockedCompareExchange(&g_liveWorkers
 HRESULT WorkQueue::Post(Job* job) {
   ExclusiveLock lock(m_lock);
   if (!m_thread) {
+    // Started running, not suspended: it reads only m_module before it
+    // takes m_lock, which this call holds until the thread's fields are set.
+    // (A suspended start would need a resume that can fail, leaving a
+    // thread that never runs and a queue that waits for it for ever.)
     m_module = PinThisModule();
-    const uintptr_t thread = _beginthreadex(nullptr, 0, &ThreadMain, this, CREATE_SUSPENDED,
+    InterlockedIncrement(&g_liveWorkers);
+    const uintptr_t thread = _beginthreadex(nullptr, 0, &ThreadMain, this, 0,
                                             reinterpret_cast<unsigned*>(&m_threadId));
     if (!thread) {
       const DWORD code = GetLastError();
+      InterlockedDecrement(&g_liveWorkers);
       if (m_module) FreeLibrary(m_module);
       m_module = nullptr;
       delete job;
       return code ? HRESULT_FROM_WIN32(code) : E_OUTOFMEMORY;
     }
     m_thread.Reset(reinterpret_cast<HANDLE>(thread));
-    InterlockedIncrement(&g_liveWorkers);
-    ResumeThread(m_thread.Get());
   }
+  // The module is busy while the job is queued or running.
+  g_module.Lock();
   if (m_tail) {
     m_tail->m_next = job;
   } else {
@@ -89,10 +106,7 @@ Job* WorkQueue::Next(bool wait) {
 }
 
 void WorkQueue::RunPending() {
-  while (Job* job = Next(false)) {
-    job->Run();
-    delete job;
-  }
+  while (Job* job = Next(false)) Finish(job);
 }
 
 void WorkQueue::Shutdown() {
@@ -123,10 +137,7 @@ unsigned __stdcall WorkQueue::ThreadMain(void* self) {
   const HMODULE module = queue->m_module;  // set before the thread was resumed
   {
     const ComApartment com(COINIT_MULTITHREADED);
-    while (Job* job = queue->Next(true)) {
-      job->Run();
-      delete job;
-    }
+    while (Job* job = queue->Next(true)) Finish(job);
   }
   bool detached;
   {

@@ -9,6 +9,8 @@
 // the thread then ends on its own, holding the module loaded until it is gone.
 // The worker lives in the multithreaded apartment; a Release made in a
 // single-threaded apartment keeps serving calls into it while it waits.
+// Each job holds a module lock from its Post to its end, so that the module
+// says it is busy while any request is queued or running.
 #include <windows.h>
 
 #include "com/ScopedHandle.h"
