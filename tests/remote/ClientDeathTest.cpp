@@ -5,7 +5,9 @@
 // The two clients are this program again, each running one of the DISABLED_
 // tests below on its own; the test in the middle orchestrates them through
 // named events.
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "com/ScopedBstr.h"
 #include "tests/support/FakeCallback.h"
@@ -15,6 +17,8 @@
 namespace {
 
 const wchar_t kReady[] = L"Local\\kelvane-remote-survivor-ready";
+const wchar_t kHolderReady[] = L"Local\\kelvane-remote-holder-ready";
+const wchar_t kHolderGo[] = L"Local\\kelvane-remote-holder-go";
 const wchar_t kGo[] = L"Local\\kelvane-remote-survivor-go";
 
 ScopedHandle StartClient(const wchar_t* test) {
@@ -102,6 +106,94 @@ TEST(ClientDeath, TheSurrogateServesTheOthersAndEndsWithTheLastClient) {
   GetExitCodeProcess(survivor.Get(), &code);
   EXPECT_EQ(0u, code) << "the surviving client's requests failed";
   EXPECT_TRUE(NoSurrogateWithin(kWaitMs)) << "the dead client's objects keep the surrogate";
+  for (DWORD id : SurrogateProcesses()) KillProcess(id);
+}
+
+// A client that dies holding its object, having asked nothing.
+TEST(ClientDeath, DISABLED_DiesHolding) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ASSERT_TRUE(kelvane);
+  TerminateProcess(GetCurrentProcess(), 3);
+}
+
+// A client that takes only the class object, and dies holding it.
+TEST(ClientDeath, DISABLED_DiesHoldingTheClassObject) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ComPtr<IClassFactory> factory;
+  HRESULT hr = E_FAIL;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    hr = CoGetClassObject(CLSID_Kelvane, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
+                          factory.ReceiveVoid());
+    if (hr != HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)) break;
+    Sleep(250);
+  }
+  ASSERT_EQ(S_OK, hr);
+  TerminateProcess(GetCurrentProcess(), 3);
+}
+
+// A client that holds its object until told to end.
+TEST(ClientDeath, DISABLED_Holds) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ScopedHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, kHolderReady));
+  ScopedHandle go(OpenEventW(SYNCHRONIZE, FALSE, kHolderGo));
+  ASSERT_TRUE(ready && go);
+  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ASSERT_TRUE(kelvane);
+  SetEvent(ready.Get());
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(go.Get(), 60000));
+  if (::testing::Test::HasFailure()) TerminateProcess(GetCurrentProcess(), 1);
+}
+
+// More clients come and die than any fixed list of them would hold: the
+// surrogate drops each one that has ended, and once the last living client
+// has gone it ends too, though every dead one's object is still there.
+TEST(ClientDeath, ManyDeadClientsDoNotKeepTheSurrogate) {
+  ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
+  ScopedHandle ready(CreateEventW(nullptr, TRUE, FALSE, kHolderReady));
+  ScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, kHolderGo));
+  ScopedHandle holder = StartClient(L"Holds");
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready.Get(), kWaitMs));
+  const std::vector<DWORD> serving = SurrogateProcesses();
+  ASSERT_EQ(1u, serving.size());
+
+  constexpr int kDead = 70, kAtOnce = 7;
+  int died = 0;
+  for (int started = 0; started < kDead; started += kAtOnce) {
+    ScopedHandle batch[kAtOnce];
+    for (ScopedHandle& client : batch) client = StartClient(L"DiesHolding");
+    for (ScopedHandle& client : batch) {
+      ASSERT_TRUE(client);
+      ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.Get(), kWaitMs));
+      DWORD code = 0;
+      GetExitCodeProcess(client.Get(), &code);
+      if (code == 3) ++died;
+    }
+  }
+  EXPECT_EQ(kDead, died) << "clients that did not get their object";
+  EXPECT_EQ(serving, SurrogateProcesses()) << "one surrogate served them all";
+
+  SetEvent(go.Get());
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder.Get(), kWaitMs));
+  const ULONGLONG gone = GetTickCount64();
+  EXPECT_TRUE(NoSurrogateWithin(kWaitMs)) << "dead clients keep the surrogate";
+  std::printf("surrogate ended %llu ms after the last living client of %d\n",
+              static_cast<unsigned long long>(GetTickCount64() - gone), kDead + 1);
+  for (DWORD id : SurrogateProcesses()) KillProcess(id);
+}
+
+// A client that took only the class object and died: taking it is no call,
+// so the surrogate cannot know its holder, and ends a while after.
+TEST(ClientDeath, ADeadClientsClassObjectDoesNotKeepTheSurrogate) {
+  ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
+  ScopedHandle client = StartClient(L"DiesHoldingTheClassObject");
+  ASSERT_TRUE(client);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.Get(), kWaitMs));
+  DWORD code = 0;
+  GetExitCodeProcess(client.Get(), &code);
+  EXPECT_EQ(3u, code) << "the client did not get the class object";
+  EXPECT_TRUE(NoSurrogateWithin(20000)) << "a dead client's class object keeps the surrogate";
   for (DWORD id : SurrogateProcesses()) KillProcess(id);
 }
 
