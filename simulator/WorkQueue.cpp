@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 #include <process.h>
+#include <rpc.h>
+#include <rpcdcep.h>
 
 #include <new>
 
@@ -11,8 +13,16 @@
 namespace {
 
 SrwLock g_instanceLock;
-WorkQueue* g_instance = nullptr;
+WorkQueue* g_queues = nullptr;  // under g_instanceLock: one per client
 volatile LONG g_liveWorkers = 0;
+
+// The process that the current call came from when this thread serves a
+// call from another process; 0 otherwise (in process, every caller is this
+// process's own).
+DWORD CurrentClient() {
+  unsigned long id = 0;
+  return I_RpcBindingInqLocalClientPID(nullptr, &id) == RPC_S_OK ? id : 0;
+}
 
 // A reference on the module that holds this code, for a thread that may
 // outlive every object of the module.
@@ -44,17 +54,32 @@ void Finish(Job* job) {
 }  // namespace
 
 WorkQueue* WorkQueue::Acquire() {
+  const DWORD client = CurrentClient();
   ExclusiveLock lock(g_instanceLock);
-  if (!g_instance) g_instance = new (std::nothrow) WorkQueue();
-  if (g_instance) ++g_instance->m_refs;
-  return g_instance;
+  WorkQueue* queue = g_queues;
+  while (queue && queue->m_client != client) queue = queue->m_nextQueue;
+  if (!queue) {
+    queue = new (std::nothrow) WorkQueue();
+    if (!queue) return nullptr;
+    queue->m_client = client;
+    queue->m_nextQueue = g_queues;
+    g_queues = queue;
+  }
+  ++queue->m_refs;
+  return queue;
 }
 
 void WorkQueue::Release() {
   {
     ExclusiveLock lock(g_instanceLock);
     if (--m_refs > 0) return;
-    if (g_instance == this) g_instance = nullptr;  // a later Acquire makes a new queue
+    // A later Acquire for the same client makes a new queue.
+    for (WorkQueue** link = &g_queues; *link; link = &(*link)->m_nextQueue) {
+      if (*link == this) {
+        *link = m_nextQueue;
+        break;
+      }
+    }
   }
   Shutdown();
 }

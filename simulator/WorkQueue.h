@@ -1,7 +1,12 @@
 #pragma once
-// The simulator's worker: one thread per process that carries out queued
-// asynchronous requests in order. Command targets hold a counted reference on
-// the queue; the thread starts with the first request. When the last
+// The simulator's worker: one thread per client that carries out queued
+// asynchronous requests in order. Out of process each client process gets a
+// queue of its own (the one whose call made the command target), so that one
+// client's slow, blocking or non-pumping callback never delays another
+// client's answers, while each client's requests stay in the order it made
+// them, whichever of its objects took them; in process there is one client.
+// Command targets hold a counted reference on the queue; the thread starts
+// with the first request. When the last
 // reference goes, that Release drains the queue (every queued job runs and
 // delivers its outcome) and joins the thread before it returns, so nothing is
 // called back after a client has released everything. A Release made from
@@ -28,7 +33,8 @@ class Job {
 
 class WorkQueue {
  public:
-  // The process's queue, with one more reference; null when memory runs out.
+  // The calling client's queue, with one more reference; null when memory
+  // runs out.
   static WorkQueue* Acquire();
   void Release();
 
@@ -52,7 +58,9 @@ class WorkQueue {
   Job* Next(bool wait);
   void RunPending();
 
-  LONG m_refs = 0;  // under the process-wide lock
+  LONG m_refs = 0;                    // under the process-wide lock
+  DWORD m_client = 0;                 // the client process's id; 0 in process
+  WorkQueue* m_nextQueue = nullptr;   // under the process-wide lock
   SrwLock m_lock;
   CONDITION_VARIABLE m_wake = CONDITION_VARIABLE_INIT;
   Job* m_head = nullptr;

@@ -19,6 +19,8 @@ namespace {
 const wchar_t kReady[] = L"Local\\kelvane-remote-survivor-ready";
 const wchar_t kHolderReady[] = L"Local\\kelvane-remote-holder-ready";
 const wchar_t kHolderGo[] = L"Local\\kelvane-remote-holder-go";
+const wchar_t kBlocked[] = L"Local\\kelvane-remote-callback-blocked";
+const wchar_t kUnblock[] = L"Local\\kelvane-remote-callback-unblock";
 const wchar_t kGo[] = L"Local\\kelvane-remote-survivor-go";
 
 ScopedHandle StartClient(const wchar_t* test) {
@@ -194,6 +196,59 @@ TEST(ClientDeath, ADeadClientsClassObjectDoesNotKeepTheSurrogate) {
   GetExitCodeProcess(client.Get(), &code);
   EXPECT_EQ(3u, code) << "the client did not get the class object";
   EXPECT_TRUE(NoSurrogateWithin(20000)) << "a dead client's class object keeps the surrogate";
+  for (DWORD id : SurrogateProcesses()) KillProcess(id);
+}
+
+// A client whose callback blocks until it is told to go on.
+TEST(ClientDeath, DISABLED_BlocksInItsCallback) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ScopedHandle blocked(OpenEventW(EVENT_MODIFY_STATE, FALSE, kBlocked));
+  ScopedHandle unblock(OpenEventW(SYNCHRONIZE, FALSE, kUnblock));
+  ASSERT_TRUE(blocked && unblock);
+  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ASSERT_TRUE(kelvane);
+  ComPtr<FakeCallback> callback = FakeCallback::Make();
+  callback->hook = [&] {
+    SetEvent(blocked.Get());
+    WaitForSingleObject(unblock.Get(), 60000);
+  };
+  TavInParams rip = callback->Request(Async, 1);
+  long count = -1;
+  ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
+  ASSERT_TRUE(callback->WaitForCalls(1, 60000, FakeWait::kBlocked));
+  if (::testing::Test::HasFailure()) TerminateProcess(GetCurrentProcess(), 1);
+}
+
+// One client's callback that blocks delays no other client's answers: each
+// client has a worker of its own in the surrogate.
+TEST(ClientDeath, ABlockingCallbackDelaysNoOtherClient) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
+  ScopedHandle blocked(CreateEventW(nullptr, TRUE, FALSE, kBlocked));
+  ScopedHandle unblock(CreateEventW(nullptr, TRUE, FALSE, kUnblock));
+  ScopedHandle blocker = StartClient(L"BlocksInItsCallback");
+  ASSERT_TRUE(blocker);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(blocked.Get(), kWaitMs));
+
+  {
+    ComPtr<IKelvane> kelvane = RemoteAxes();
+    ASSERT_TRUE(kelvane);
+    ComPtr<FakeCallback> callback = FakeCallback::Make();
+    TavInParams rip = callback->Request(Async, 2);
+    long count = -1;
+    const ULONGLONG asked = GetTickCount64();
+    ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
+    EXPECT_TRUE(callback->WaitForCalls(1, 5000, FakeWait::kBlocked))
+        << "the other client's blocked callback holds this one's answer";
+    std::printf("answered in %llu ms while another client's callback blocks\n",
+                static_cast<unsigned long long>(GetTickCount64() - asked));
+    SetEvent(unblock.Get());
+  }
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(blocker.Get(), kWaitMs));
+  DWORD code = 0;
+  GetExitCodeProcess(blocker.Get(), &code);
+  EXPECT_EQ(0u, code) << "the blocking client's own request was lost";
+  EXPECT_TRUE(NoSurrogateWithin(kWaitMs));
   for (DWORD id : SurrogateProcesses()) KillProcess(id);
 }
 

@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # --- the export and import tables
 bash "$(dirname "$0")/../support/check-exports.sh" "$objdump" "$dll" \
   "DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer" \
-  "kernel32 advapi32 user32 ole32 oleaut32 msvcrt" || fail "the export or import table is not the module's"
+  "kernel32 advapi32 user32 ole32 oleaut32 msvcrt rpcrt4" || fail "the export or import table is not the module's"
 echo "module: four exports with ordinals 1-4, system imports only"
 
 # --- registration in the tests' own prefix
