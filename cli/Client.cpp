@@ -105,15 +105,11 @@ int Unknown(const wchar_t* operation, const wchar_t* why) {
   return kExitUnknown;
 }
 
-// Whether the process that serves `kelvane` has gone: a call that the RPC
-// run time cannot deliver. In process nothing can go.
-bool ServerGone(IKelvane* kelvane) {
-  ComPtr<ITavHelperBase> helper;
-  HRESULT hr = kelvane->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid());
-  if (SUCCEEDED(hr)) {
-    ScopedBstr trace;
-    hr = helper->GetLastErrorInfo(trace.Receive());
-  }
+// Whether the process that serves `helper` has gone: a call (that changes
+// nothing) which the RPC run time cannot deliver.
+bool ServerGone(ITavHelperBase* helper) {
+  ScopedBstr trace;
+  const HRESULT hr = helper->GetLastErrorInfo(trace.Receive());
   return hr == RPC_E_DISCONNECTED || hr == RPC_E_SERVER_DIED || hr == RPC_E_SERVER_DIED_DNE ||
          hr == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
          hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) ||
@@ -123,8 +119,14 @@ bool ServerGone(IKelvane* kelvane) {
 // Waits for the answer to an accepted asynchronous request, up to the
 // --timeout; out of process it looks every second whether the surrogate
 // still serves, so that its end is told at once rather than at the timeout.
+// (The interface to look through is asked for first: a QueryInterface that
+// cannot reach a dead process answers E_NOINTERFACE, which tells nothing.)
 int AwaitAnswer(IKelvane* kelvane, ResultCallback* callback, const Arguments& arguments,
                 const wchar_t* operation) {
+  ComPtr<ITavHelperBase> helper;
+  if (arguments.outOfProcess || kOnlyOutOfProcess) {
+    kelvane->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid());
+  }
   const ULONGLONG deadline = GetTickCount64() + arguments.timeoutSeconds * 1000ull;
   for (;;) {
     const ULONGLONG now = GetTickCount64();
@@ -136,7 +138,7 @@ int AwaitAnswer(IKelvane* kelvane, ResultCallback* callback, const Arguments& ar
     }
     const DWORD slice = static_cast<DWORD>(deadline - now < kLookMs ? deadline - now : kLookMs);
     if (callback->Wait(slice)) break;
-    if ((arguments.outOfProcess || kOnlyOutOfProcess) && ServerGone(kelvane)) {
+    if (helper && ServerGone(helper.Get())) {
       return Unknown(operation, L"the surrogate process ended before it answered");
     }
   }

@@ -123,4 +123,12 @@ register -s "$surrogate"
 timeout 60 wine "$program" --gtest_filter=*Killed* || status=$?
 register -u -s "$surrogate"
 wineserver -k || true
+
+# The command-line client waiting for an answer while its surrogate is
+# killed, on its own for the same reason.
+register -s "$surrogate"
+KELVANE_CLI=$(winepath -w "$cli") timeout 60 wine "$program" --gtest_also_run_disabled_tests \
+  --gtest_filter=CliWait.DISABLED_* || status=$?
+register -u -s "$surrogate"
+wineserver -k || true
 exit $status
