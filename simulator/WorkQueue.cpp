@@ -136,32 +136,49 @@ void WorkQueue::RunPending() {
 
 void WorkQueue::Shutdown() {
   HANDLE thread;
+  bool onWorker;
   {
     ExclusiveLock lock(m_lock);
     m_stopping = true;
     WakeConditionVariable(&m_wake);
     thread = m_thread.Get();
-    if (thread && m_threadId == GetCurrentThreadId()) m_detached = true;
+    onWorker = thread && m_threadId == GetCurrentThreadId();
+    if (onWorker || (thread && CalledBackFromWorker())) m_detached = true;
   }
   if (!thread) {
     delete this;  // nothing was ever queued
     return;
   }
   if (m_detached) {
-    // Released from inside a job: deliver the rest before this Release
-    // returns; the thread ends once the running job is done.
-    RunPending();
+    // Released from inside a job: on the worker, deliver the rest before
+    // this Release returns; from a callback of the worker in another
+    // process, the worker (which waits for that callback) delivers them
+    // once it returns. Either way the thread ends once the queue is empty.
+    if (onWorker) RunPending();
     return;
   }
   WaitForWorker(thread);
   delete this;
 }
 
+bool WorkQueue::CalledBackFromWorker() const {
+  // In process a wait that pumps serves the worker's callbacks meanwhile;
+  // only a client in another process cannot be served from here.
+  if (!m_client) return false;
+  GUID current;
+  return m_hasCausality && SUCCEEDED(CoGetCurrentLogicalThreadId(&current)) &&
+         InlineIsEqualGUID(current, m_causality);
+}
+
 unsigned __stdcall WorkQueue::ThreadMain(void* self) {
   WorkQueue* queue = static_cast<WorkQueue*>(self);
-  const HMODULE module = queue->m_module;  // set before the thread was resumed
+  const HMODULE module = queue->m_module;  // set before the thread was started
   {
     const ComApartment com(COINIT_MULTITHREADED);
+    {
+      ExclusiveLock lock(queue->m_lock);
+      queue->m_hasCausality = SUCCEEDED(CoGetCurrentLogicalThreadId(&queue->m_causality));
+    }
     while (Job* job = queue->Next(true)) Finish(job);
   }
   bool detached;

@@ -11,7 +11,9 @@
 // delivers its outcome) and joins the thread before it returns, so nothing is
 // called back after a client has released everything. A Release made from
 // inside a job, on the worker thread itself, drains the rest right there;
-// the thread then ends on its own, holding the module loaded until it is gone.
+// one made from inside a job's callback by a client in another process
+// (which the worker waits for) leaves the rest to the worker. The thread then
+// ends on its own, holding the module loaded until it is gone.
 // The worker lives in the multithreaded apartment; a Release made in a
 // single-threaded apartment keeps serving calls into it while it waits.
 // Each job holds a module lock from its Post to its end, so that the module
@@ -53,6 +55,11 @@ class WorkQueue {
 
   static unsigned __stdcall ThreadMain(void* self);
   void Shutdown();
+  // Whether this thread serves a call from the queue's client in another
+  // process that a callback made by the worker made in turn (COM carries the
+  // worker's logical thread id along): the worker then waits for this very
+  // call, and must not be waited for. Under m_lock.
+  bool CalledBackFromWorker() const;
   // Takes the next job, waiting for one unless stopping; null when stopping
   // with nothing left.
   Job* Next(bool wait);
@@ -66,7 +73,9 @@ class WorkQueue {
   Job* m_head = nullptr;
   Job* m_tail = nullptr;
   bool m_stopping = false;
-  bool m_detached = false;  // shut down from its own thread: the thread cleans up
+  bool m_detached = false;  // shut down from inside a job: the thread cleans up
+  GUID m_causality = {};     // under m_lock: the worker's logical thread id
+  bool m_hasCausality = false;
   ScopedHandle m_thread;  // closed with the queue, by whichever thread deletes it
   DWORD m_threadId = 0;
   HMODULE m_module = nullptr;  // the thread's own reference on the module

@@ -136,4 +136,43 @@ TEST_F(UnloadTest, OutOfProcessQueuedSavesAreCarriedOutAfterTheLastRelease) {
   EXPECT_EQ(kSaves, SavedFiles(kSaves));
 }
 
+// A callback that lets go of the last reference inside its first answer,
+// while a save behind it waits for its target: the rest of the accepted
+// requests are still answered, each once. The release, made from inside the
+// worker's own callback, cannot wait for the worker; Kelvane is idle at
+// once, and only the simulator's queued requests keep the surrogate.
+TEST_F(UnloadTest, OutOfProcessReleasingInsideACallbackLosesNoAnswer) {
+  constexpr int kRequests = 200;
+  ComPtr<FakeCallback> callback = FakeCallback::Make();
+  ComPtr<IKelvane> kelvane = CreateKelvane(CLSCTX_LOCAL_SERVER);
+  ASSERT_TRUE(kelvane);
+  ScopedHandle held = HoldFirstTarget();
+  ScopedBstr url;
+  url.Assign(L"/demo/CONFIG/Axes");
+  ASSERT_EQ(S_OK, kelvane->Init(url.Get()));
+  ScopedHandle posted(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ComPtr<IKelvane> kept;  // the last reference, once every request is posted
+  callback->hook = [&] {
+    WaitForSingleObject(posted.Get(), kWaitMs);
+    ComPtr<IKelvane> last = std::move(kept);  // only the first answer finds it
+  };
+  ScopedBstr name;
+  name.Assign(L"save0");
+  for (int i = 0; i < kRequests; ++i) {
+    TavInParams rip = callback->Request(Async, static_cast<unsigned long>(i));
+    long count = -1;
+    ASSERT_EQ(S_OK, i == 1 ? kelvane->SaveAs(&rip, name.Get()) : kelvane->GetNoOfTypes(&rip, &count));
+  }
+  kept = std::move(kelvane);
+  SetEvent(posted.Get());
+  Sleep(2500);  // longer than the surrogate's linger and grace together
+  held.Reset();
+  EXPECT_TRUE(callback->WaitForCalls(kRequests, 30000, FakeWait::kBlocked))
+      << callback->Results().size() << " of " << kRequests << " answered";
+  int answered = 0;
+  for (const CallbackResult& result : callback->Results()) answered += result.status == S_OK;
+  EXPECT_EQ(kRequests, answered);
+  EXPECT_EQ(1, SavedFiles(1));
+}
+
 }  // namespace
