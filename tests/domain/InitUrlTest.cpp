@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/domain/DomainTest.h"
+#include "tests/support/ByteLengthBstr.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST(InitUrlTest, RefusesAUrlOfAnOddNumberOfBytes) {
   ASSERT_TRUE(fake.Registered());
   ComPtr<IKelvane> kelvane = NewKelvane();
   static const char kBytes[] = "/\0c\0/\0C\0O\0N\0F\0I\0G\0/\0d\0b";
-  ScopedBstr url(SysAllocStringByteLen(kBytes, sizeof(kBytes) - 1));
+  const ByteLengthBstr url(kBytes, sizeof(kBytes) - 1);
   ASSERT_EQ(23u, SysStringByteLen(url.Get()));
   EXPECT_EQ(E_INVALIDARG, kelvane->Init(url.Get()));
   EXPECT_EQ(L"Invalid URL:KelvaneImpl[51]; ", TraceText(kelvane.Get()));

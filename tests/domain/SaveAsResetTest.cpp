@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/domain/DomainTest.h"
+#include "tests/support/ByteLengthBstr.h"
 #include "tests/support/DebugOutputCapture.h"
 
 namespace {
@@ -96,8 +97,8 @@ TEST_F(SaveAsTest, RefusesANameOfAnOddNumberOfBytes) {
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.what);
-    ScopedBstr name(SysAllocStringByteLen(r.bytes, r.length));
-    ASSERT_TRUE(name);
+    const ByteLengthBstr name(r.bytes, r.length);
+    ASSERT_TRUE(name.Get());
     FakeCallback callback;
     TavInParams rip = callback.Request(Sync, 5);
     EXPECT_EQ(E_INVALIDARG, kelvane_->SaveAs(&rip, name.Get()));
