@@ -48,6 +48,19 @@ ComPtr<IKelvane> RemoteAxes() {
   return kelvane;
 }
 
+// A client's start: the object made, then the orchestrating test told so
+// through `ready`, and its word awaited on `go`; null if any step failed.
+ComPtr<IKelvane> ReadyThenWait(const wchar_t* readyName, const wchar_t* goName, DWORD ms) {
+  ScopedHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, readyName));
+  ScopedHandle go(OpenEventW(SYNCHRONIZE, FALSE, goName));
+  EXPECT_TRUE(ready && go);
+  ComPtr<IKelvane> kelvane = RemoteAxes();
+  if (!ready || !go || !kelvane) return ComPtr<IKelvane>();
+  SetEvent(ready.Get());
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(go.Get(), ms));
+  return kelvane;
+}
+
 // The client that dies: twenty requests in flight, then its process ends
 // without releasing anything.
 TEST(ClientDeath, DISABLED_Dies) {
@@ -69,13 +82,8 @@ TEST(ClientDeath, DISABLED_Dies) {
 // every request still works.
 TEST(ClientDeath, DISABLED_Survives) {
   ComApartment mta(COINIT_MULTITHREADED);
-  ScopedHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, kReady));
-  ScopedHandle go(OpenEventW(SYNCHRONIZE, FALSE, kGo));
-  ASSERT_TRUE(ready && go);
-  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ComPtr<IKelvane> kelvane = ReadyThenWait(kReady, kGo, kWaitMs);
   ASSERT_TRUE(kelvane);
-  SetEvent(ready.Get());
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(go.Get(), kWaitMs));
   long count = -1;
   EXPECT_EQ(S_OK, kelvane->GetNoOfTypes(nullptr, &count));
   EXPECT_EQ(35, count);
@@ -137,13 +145,8 @@ TEST(ClientDeath, DISABLED_DiesHoldingTheClassObject) {
 // A client that holds its object until told to end.
 TEST(ClientDeath, DISABLED_Holds) {
   ComApartment mta(COINIT_MULTITHREADED);
-  ScopedHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, kHolderReady));
-  ScopedHandle go(OpenEventW(SYNCHRONIZE, FALSE, kHolderGo));
-  ASSERT_TRUE(ready && go);
-  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ComPtr<IKelvane> kelvane = ReadyThenWait(kHolderReady, kHolderGo, 60000);
   ASSERT_TRUE(kelvane);
-  SetEvent(ready.Get());
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(go.Get(), 60000));
   if (::testing::Test::HasFailure()) TerminateProcess(GetCurrentProcess(), 1);
 }
 
