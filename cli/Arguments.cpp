@@ -26,7 +26,8 @@ const wchar_t kUsage[] =
     L"Sort MODE: ascending (1), ascending-nocase (2), descending (4),\n"
     L"  descending-nocase (5), natural (6), natural-nocase (7), natural-mixed (8).\n"
     L"Filter MODE: letters (1), digits (2), alnum (3).\n"
-    L"--async asks through a callback and waits up to 30 seconds for the answer.\n"
+    L"--async asks through a callback and waits up to 30 seconds for the answer;\n"
+    L"  --timeout SECONDS (1 to 86400) waits that long instead.\n"
     L"--json writes one JSON document on stdout instead: the URL and the answer,\n"
     L"  or the failure's HRESULT, its name and the error trace.\n"
     L"--  ends the options: every argument after it is a URL or FILE.\n"
@@ -40,7 +41,7 @@ const wchar_t kUsage[] =
     L"                  of its own name (default: %LOCALAPPDATA%\\tavsim)\n"
     L"\n"
     L"Exit status: 0 done, 1 a request or writing its output failed, 2 the command\n"
-    L"line is wrong.\n";
+    L"line is wrong, 3 an --async request was accepted but its outcome is unknown.\n";
 
 const wchar_t kTypesHelp[] =
     L"Usage: kelvane types URL [--sort MODE] [--filter MODE] [--async] [--json]\n"
@@ -52,6 +53,7 @@ const wchar_t kTypesHelp[] =
     L"                 natural-mixed (8)\n"
     L"  --filter MODE  only names made of letters (1), digits (2), or both: alnum (3)\n"
     L"  --async        ask through a callback and wait up to 30 seconds\n"
+    L"  --timeout SECONDS  wait that long for the --async answer instead\n"
     L"  --json         one document: {\"command\":\"types\",\"url\":...,\"count\":N,\"names\":[...]}\n"
     L"\n"
     L"Example: kelvane types /demo/CONFIG/Axes --sort natural\n";
@@ -61,6 +63,7 @@ const wchar_t kCountHelp[] =
     L"\n"
     L"Prints the number of types in the domain that URL names.\n"
     L"  --async        ask through a callback and wait up to 30 seconds\n"
+    L"  --timeout SECONDS  wait that long for the --async answer instead\n"
     L"  --json         one document: {\"command\":\"count\",\"url\":...,\"count\":N}\n"
     L"\n"
     L"Example: kelvane count /demo/CONFIG/Axes\n";
@@ -74,6 +77,7 @@ const wchar_t kSaveHelp[] =
     L"the controller's storage folder and takes a plain file name only: no folder,\n"
     L"drive, \"..\", device name or character that a file name cannot hold.\n"
     L"  --async        ask through a callback and wait up to 30 seconds\n"
+    L"  --timeout SECONDS  wait that long for the --async answer instead\n"
     L"  --json         one document: {\"command\":\"save\",\"url\":...,\"file\":...}\n"
     L"\n"
     L"Example: kelvane save /demo/CONFIG/Axes backup.cfg\n"
@@ -85,6 +89,7 @@ const wchar_t kResetHelp[] =
     L"Has the controller restore the domain that URL names as it was shipped;\n"
     L"prints nothing. The simulator deletes the stored copy that a save made.\n"
     L"  --async        ask through a callback and wait up to 30 seconds\n"
+    L"  --timeout SECONDS  wait that long for the --async answer instead\n"
     L"  --json         one document: {\"command\":\"reset\",\"url\":...}\n"
     L"\n"
     L"Example: kelvane reset /demo/CONFIG/Axes\n";
@@ -122,6 +127,16 @@ const Command* FindCommand(Action action) {
     if (c.action == action) return &c;
   }
   return nullptr;
+}
+
+// SECONDS of --timeout: a decimal from 1 to 86400; 0 otherwise.
+unsigned long SecondsOf(const wchar_t* text) {
+  unsigned long seconds = 0;
+  for (const wchar_t* c = text; *c; ++c) {
+    if (*c < L'0' || *c > L'9' || seconds > 86400) return 0;
+    seconds = seconds * 10 + static_cast<unsigned long>(*c - L'0');
+  }
+  return seconds <= 86400 ? seconds : 0;
 }
 
 // "--sort MODE" or "--sort=MODE": the value, stepping past it; null if missing.
@@ -206,6 +221,13 @@ bool ParseArguments(int argc, wchar_t** argv, Arguments* out, UsageError* error)
       if (!out->filterMode) return Fail(error, L"unknown filter mode: ", value);
     } else if (options && Is(arg, L"--async")) {
       out->async = true;
+    } else if (options && IsOption(arg, L"--timeout")) {
+      if (out->timeoutGiven) return Fail(error, L"--timeout given twice");
+      const wchar_t* value = OptionValue(L"--timeout", argc, argv, &i);
+      if (!value) return Fail(error, L"--timeout needs SECONDS");
+      out->timeoutSeconds = SecondsOf(value);
+      if (!out->timeoutSeconds) return Fail(error, L"--timeout takes 1 to 86400 seconds, not ", value);
+      out->timeoutGiven = true;
     } else if (options && Is(arg, L"--json")) {
       out->json = true;
     } else if (options && Is(arg, L"--out-of-process")) {
@@ -224,6 +246,7 @@ bool ParseArguments(int argc, wchar_t** argv, Arguments* out, UsageError* error)
   }
   if (positionals == 0) return Fail(error, L"missing URL");
   if (positionals < command->positionals) return Fail(error, L"missing FILE");
+  if (out->timeoutGiven && !out->async) return Fail(error, L"--timeout applies only with --async");
   return true;
 }
 

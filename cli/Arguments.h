@@ -13,6 +13,8 @@ struct Arguments {
   int sortMode = 0;               // types: 0 leaves the controller's order
   int filterMode = 0;             // types: 0 lets every name through
   bool async = false;             // ask through a callback
+  unsigned long timeoutSeconds = 30;  // how long --async waits for the answer
+  bool timeoutGiven = false;
   bool json = false;              // one JSON document on stdout (JsonReport.h)
   bool outOfProcess = false;      // Kelvane in its surrogate process
 };

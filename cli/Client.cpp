@@ -85,22 +85,64 @@ int Connect(const wchar_t* url, bool outOfProcess, ComPtr<IKelvane>* kelvane) {
   return kExitDone;
 }
 
+// How long one wait for an answer lasts before the client looks whether the
+// surrogate still serves.
+constexpr DWORD kLookMs = 1000;
+
 // A request's call parameters, naming `callback`.
-TavInParams AsyncRequest(ResultCallback* callback) {
+TavInParams AsyncRequest(ResultCallback* callback, const Arguments& arguments) {
   TavInParams rip = {};
   rip.riid = const_cast<GUID*>(&IID_ITavCallback);
   rip.pCallback = callback;
   rip.callType = Async;
-  rip.timeOut = kAsyncTimeoutMs;
+  rip.timeOut = arguments.timeoutSeconds * 1000;
   rip.userDef = kUserDef;
   return rip;
 }
 
-// Waits for the answer to an accepted asynchronous request.
-int AwaitAnswer(ResultCallback* callback, const wchar_t* operation) {
-  if (!callback->Wait(kAsyncTimeoutMs)) {
-    ReportFailure(operation, HRESULT_FROM_WIN32(ERROR_TIMEOUT), L"no answer within 30 seconds");
-    return kExitFailed;
+// An accepted request that got no answer: neither done nor failed.
+int Unknown(const wchar_t* operation, const wchar_t* why) {
+  if (JsonActive()) JsonSetUnknown(operation, why);
+  WriteLine(Stream::Err, L"kelvane: ", operation, L" was accepted, but its outcome is unknown: ", why);
+  return kExitUnknown;
+}
+
+// Whether the process that serves `helper` has gone: a call (that changes
+// nothing) which the RPC run time cannot deliver.
+bool ServerGone(ITavHelperBase* helper) {
+  ScopedBstr trace;
+  const HRESULT hr = helper->GetLastErrorInfo(trace.Receive());
+  return hr == RPC_E_DISCONNECTED || hr == RPC_E_SERVER_DIED || hr == RPC_E_SERVER_DIED_DNE ||
+         hr == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
+         hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) ||
+         hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE);
+}
+
+// Waits for the answer to an accepted asynchronous request, up to the
+// --timeout; out of process it looks every second whether the surrogate
+// still serves, so that its end is told at once rather than at the timeout.
+// (The interface to look through is asked for first: a QueryInterface that
+// cannot reach a dead process answers E_NOINTERFACE, which tells nothing.)
+int AwaitAnswer(IKelvane* kelvane, ResultCallback* callback, const Arguments& arguments,
+                const wchar_t* operation) {
+  ComPtr<ITavHelperBase> helper;
+  if (arguments.outOfProcess || kOnlyOutOfProcess) {
+    kelvane->QueryInterface(IID_ITavHelperBase, helper.ReceiveVoid());
+  }
+  const ULONGLONG deadline = GetTickCount64() + arguments.timeoutSeconds * 1000ull;
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) {
+      wchar_t why[64];
+      swprintf(why, std::size(why), L"no answer came within %lu second%ls", arguments.timeoutSeconds,
+               arguments.timeoutSeconds == 1 ? L"" : L"s");
+      return Unknown(operation, why);
+    }
+    const DWORD slice = static_cast<DWORD>(deadline - now < kLookMs ? deadline - now : kLookMs);
+    if (callback->Wait(slice)) break;
+    if (helper && ServerGone(helper.Get())) {
+      return Unknown(operation, L"the surrogate process ended before it answered");
+    }
   }
   if (callback->UserDef() != kUserDef) {
     ReportFailure(operation, E_UNEXPECTED, L"the answer carries another request's userDef");
@@ -159,10 +201,10 @@ int Types(IKelvane* kelvane, const Arguments& arguments) {
   } else {
     const ComPtr<ResultCallback> callback = ResultCallback::Create();
     if (!callback.Get()) return Failed(nullptr, L"GetAllTypeNames", E_OUTOFMEMORY);
-    TavInParams rip = AsyncRequest(callback.Get());
+    TavInParams rip = AsyncRequest(callback.Get(), arguments);
     HRESULT hr = kelvane->GetAllTypeNames(&rip, &retrieval, names.Receive());
     if (FAILED(hr)) return Failed(kelvane, L"GetAllTypeNames", hr);
-    const int waited = AwaitAnswer(callback.Get(), L"GetAllTypeNames");
+    const int waited = AwaitAnswer(kelvane, callback.Get(), arguments, L"GetAllTypeNames");
     if (waited != kExitDone) return waited;
     hr = kelvane->UnpackTypeNames(callback.Get()->Data(), &retrieval, names.Receive());
     if (FAILED(hr)) return Failed(kelvane, L"UnpackTypeNames", hr);
@@ -179,10 +221,10 @@ int Count(IKelvane* kelvane, const Arguments& arguments) {
   } else {
     const ComPtr<ResultCallback> callback = ResultCallback::Create();
     if (!callback.Get()) return Failed(nullptr, L"GetNoOfTypes", E_OUTOFMEMORY);
-    TavInParams rip = AsyncRequest(callback.Get());
+    TavInParams rip = AsyncRequest(callback.Get(), arguments);
     HRESULT hr = kelvane->GetNoOfTypes(&rip, &count);
     if (FAILED(hr)) return Failed(kelvane, L"GetNoOfTypes", hr);
-    const int waited = AwaitAnswer(callback.Get(), L"GetNoOfTypes");
+    const int waited = AwaitAnswer(kelvane, callback.Get(), arguments, L"GetNoOfTypes");
     if (waited != kExitDone) return waited;
     hr = kelvane->UnpackNoOfTypes(callback.Get()->Data(), &count);
     if (FAILED(hr)) return Failed(kelvane, L"UnpackNoOfTypes", hr);
@@ -208,12 +250,12 @@ int Save(IKelvane* kelvane, const Arguments& arguments) {
   } else {
     const ComPtr<ResultCallback> callback = ResultCallback::Create();
     if (!callback.Get()) return FailedStep(L"SaveAs", E_OUTOFMEMORY);
-    TavInParams rip = AsyncRequest(callback.Get());
+    TavInParams rip = AsyncRequest(callback.Get(), arguments);
     hr = kelvane->SaveAs(&rip, file.Get());
     if (SUCCEEDED(hr)) {
-      const int waited = AwaitAnswer(callback.Get(), L"SaveAs");
+      const int waited = AwaitAnswer(kelvane, callback.Get(), arguments, L"SaveAs");
       const VARIANT& text = callback.Get()->Data();
-      if (waited != kExitDone && !(text.vt == VT_BSTR && text.bstrVal && *text.bstrVal)) {
+      if (waited == kExitFailed && !(text.vt == VT_BSTR && text.bstrVal && *text.bstrVal)) {
         HintSaveAsFailure(callback.Get()->Status(), arguments.file);
       }
       return waited;
@@ -235,10 +277,10 @@ int ResetDomain(IKelvane* kelvane, const Arguments& arguments) {
   }
   const ComPtr<ResultCallback> callback = ResultCallback::Create();
   if (!callback.Get()) return FailedStep(L"Reset", E_OUTOFMEMORY);
-  TavInParams rip = AsyncRequest(callback.Get());
+  TavInParams rip = AsyncRequest(callback.Get(), arguments);
   const HRESULT hr = kelvane->Reset(&rip);
   if (FAILED(hr)) return Failed(kelvane, L"Reset", hr);
-  return AwaitAnswer(callback.Get(), L"Reset");
+  return AwaitAnswer(kelvane, callback.Get(), arguments, L"Reset");
 }
 
 }  // namespace

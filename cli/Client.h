@@ -10,9 +10,9 @@
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-
-// How long an asynchronous request waits for its callback.
-constexpr DWORD kAsyncTimeoutMs = 30000;
+// An accepted asynchronous request whose answer did not come (in time, or
+// before the surrogate ended): it may have been carried out or not.
+constexpr int kExitUnknown = 3;
 
 // Runs one of the commands types, count, save or reset.
 int RunRequest(const Arguments& arguments);

@@ -124,6 +124,17 @@ void JsonSetFailure(const wchar_t* operation, HRESULT hr, const wchar_t* trace) 
   f.Append(L"}");
 }
 
+void JsonSetUnknown(const wchar_t* operation, const wchar_t* message) {
+  if (g_report.failed) return;
+  g_report.failed = true;
+  WideText& f = g_report.failure;
+  f.Append(L"{\"operation\":");
+  AppendJsonString(f, operation);
+  f.Append(L",\"outcome\":\"unknown\",\"message\":");
+  AppendJsonString(f, message);
+  f.Append(L"}");
+}
+
 int JsonEnd(int exitStatus) {
   WideText& doc = g_report.head;
   if (g_report.failed) {

@@ -36,6 +36,9 @@ void JsonAddName(const wchar_t* name);
 void JsonSetCount(long count);
 // The failure that ended the request; only the first one counts.
 void JsonSetFailure(const wchar_t* operation, HRESULT hr, const wchar_t* trace);
+// An accepted request whose outcome is unknown, in place of a failure:
+//   "error":{"operation":"SaveAs","outcome":"unknown","message":"..."}
+void JsonSetUnknown(const wchar_t* operation, const wchar_t* message);
 
 // Writes the document and a line feed on stdout, and returns `exitStatus`;
 // kExitFailed when memory ran out on the way (nothing is written then).

@@ -5,7 +5,7 @@
 // aggregate never see the inner identity.
 #include <new>
 
-#include "com/ComModule.h"
+#include "com/ComModuleLock.h"
 #include "com/ComObjectRoot.h"
 
 template <class Base>
@@ -23,12 +23,12 @@ class CComContainedObject : public Base {
 template <class Contained>
 class CComAggObject : public IUnknown {
  public:
-  explicit CComAggObject(void* outer) : m_contained(outer) { g_module.Lock(); }
+  explicit CComAggObject(void* outer) : m_contained(outer) {}
 
+  // The module lock, declared first, goes back after the contained object.
   virtual ~CComAggObject() {
     m_dwRef = kDestructionRefCount;
     m_contained.FinalRelease();
-    g_module.Unlock();
   }
 
   STDMETHOD_(ULONG, AddRef)() override { return InterlockedIncrement(&m_dwRef); }
@@ -65,6 +65,7 @@ class CComAggObject : public IUnknown {
   }
 
  private:
+  ComModuleLock m_moduleLock;
   volatile LONG m_dwRef = 0;
   CComContainedObject<Contained> m_contained;
 };

@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "com/BstrLength.h"
 #include "com/ReturnIfFailed.h"
 #include "domain/Kelvane.h"
 #include "domain/TraceSites.h"
@@ -23,8 +24,8 @@ constexpr int kNameChars = 128;  // 127 characters and the null
 // The grammar /controller/CONFIG/domain. A valid URL gives exactly two fields;
 // anything but white space after the domain name fills the third. (The C99
 // scan of this tool chain needs %l[ and %ls for wide buffers.)
-bool ScanControllerName(const wchar_t* url, wchar_t (&controller)[kNameChars]) {
-  if (!url) return false;
+bool ScanControllerName(BSTR url, wchar_t (&controller)[kNameChars]) {
+  if (!url || !HasWholeCharacters(url)) return false;
   wchar_t domain[kNameChars];
   wchar_t rest[kNameChars];
   return std::swscanf(url, L"/%127l[^/]/CONFIG/%127l[^/]%127ls", controller, domain, rest) == 2;

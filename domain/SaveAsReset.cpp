@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <iterator>
 
+#include "com/BstrLength.h"
 #include "domain/Kelvane.h"
 #include "domain/RequestFrame.h"
 
@@ -42,8 +43,10 @@ static_assert(std::size(kArgumentFormat) - 2 + kLongestFileName == kArgumentChar
 // what the command says (a quote, a control character: below U+0020, or
 // U+007F) is refused, and so is one too long to fit: cut, it would name
 // another file. The whole stored length is looked at: a null inside it would
-// cut the name short, and the controller would save under that shorter name.
+// cut the name short, and the controller would save under that shorter name;
+// and it must be whole characters, or the command would carry one more.
 bool IsAcceptableFileName(BSTR name) {
+  if (!HasWholeCharacters(name)) return false;
   const UINT length = name ? SysStringLen(name) : 0;
   if (length == 0 || length > kLongestFileName) return false;
   for (UINT i = 0; i < length; ++i) {

@@ -17,6 +17,7 @@
 #include "com/HandOut.h"
 #include "com/ReturnIfFailed.h"
 #include "enumerator/MergeExchangeSort.h"
+#include "enumerator/SourceRelease.h"
 
 template <class Base, const IID* piid, class T, class CopyPolicy, class SortPolicy,
           class FilterPolicy, class ThreadModel>
@@ -157,12 +158,14 @@ class TavEnumImpl : public Base {
     return S_OK;
   }
 
-  // The elements and the array go first; m_keepAlive is released after them.
+  // The elements and the array go first; m_keepAlive is released after
+  // them, flat however long a chain of clones it ends.
   virtual ~TavEnumImpl() {
     if (m_ownership & kTavEnumOwnsItems) {
       for (T* p = m_first; p != m_afterLast; ++p) CopyPolicy::destroy(p);
       delete[] m_first;
     }
+    ReleaseSource(m_keepAlive.Detach());
   }
 
  protected:

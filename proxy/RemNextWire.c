@@ -10,6 +10,9 @@ HRESULT CALLBACK IEnumTypeNames_RemNext_Proxy(IEnumTypeNames* This, ULONG cElems
                                               BSTR* prgElems, ULONG* pcFetched) {
   if (!prgElems) return E_POINTER;
   if (cElems != 1 && !pcFetched) return E_POINTER;
+  /* From here on a failure of the crossing itself (no memory on this side,
+   * a server that has gone) leaves a count of 0, not the caller's. */
+  if (pcFetched) *pcFetched = 0;
   /* The wire fills a whole array; the caller's slots past the fetched ones
    * stay as they were, as in process, so the answer lands in a buffer of
    * our own first. */
@@ -26,7 +29,7 @@ HRESULT CALLBACK IEnumTypeNames_RemNext_Proxy(IEnumTypeNames* This, ULONG cElems
   for (ULONG i = 0; i < fetched; ++i) prgElems[i] = buffer[i];
   if (buffer != few) CoTaskMemFree(buffer);
   /* The enumerator writes the count on success and, as 0, when a copy
-   * failed; its other failures leave it as the caller had it. */
+   * failed; every other failure leaves the 0 written above. */
   if (pcFetched && (SUCCEEDED(hr) || hr == E_OUTOFMEMORY)) *pcFetched = fetched;
   return hr;
 }

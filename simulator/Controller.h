@@ -31,6 +31,8 @@ class Controller {
   // What the controller parsed of its domain files; it changes nothing the
   // controller is, so a const controller hands it out.
   DomainCache& Cache() const { return m_cache; }
+  // Never written: every write checks where the file it opens truly lies.
+  const wchar_t* DataFolder() const { return m_data.Get(); }
 
   // S_OK while the controller's folder is still there (ERROR_PATH_NOT_FOUND
   // with its text otherwise).
@@ -41,9 +43,9 @@ class Controller {
  private:
   // S_OK when the storage folder and the data folder, which is never
   // written, are apart: neither is the other or lies inside it, however
-  // they are spelled or reached. Settled when the controller opens; its
-  // paths never change after, and each written or deleted file is a plain
-  // name inside the storage folder.
+  // they are spelled or reached. Checked when the controller opens; since a
+  // folder can be replaced by a link later, each write checks again where
+  // the file it opens truly lies (FileIo.h).
   HRESULT CheckStorageOutsideData(ScopedBstr* error) const;
 
   Controller() = default;

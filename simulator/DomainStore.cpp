@@ -23,6 +23,14 @@ HRESULT FindDomain(const Controller& controller, const wchar_t* domain, WideText
               {L"unknown domain \"", domain, L"\" of controller \"", controller.Name(), L"\""});
 }
 
+// A write that would land in the data folder: its storage folder has been
+// replaced, since the controller opened, by a way into the data folder.
+HRESULT InDataFolder(ScopedBstr* error, const Controller& controller, const wchar_t* path) {
+  return Fail(error, HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
+              {L"cannot write \"", path, L"\": it leads into the data folder \"",
+               controller.DataFolder(), L"\", which is never written"});
+}
+
 }  // namespace
 
 HRESULT CheckDomain(const Controller& controller, const wchar_t* domain, ScopedBstr* error) {
@@ -109,7 +117,9 @@ HRESULT SaveDomainAs(const Controller& controller, const wchar_t* domain, const 
     return Fail(error, HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS),
                 {L"cannot write \"", target.Get(), L"\": a folder of that name is in the way"});
   }
-  const HRESULT hr = ReplaceFileAtomically(controller.StorageFolder(), target.Get(), contents);
+  const HRESULT hr =
+      ReplaceFileAtomically(controller.StorageFolder(), target.Get(), contents, controller.DataFolder());
+  if (hr == HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME)) return InDataFolder(error, controller, target.Get());
   if (FAILED(hr)) return Fail(error, hr, {L"cannot write \"", target.Get(), L"\""});
   return S_OK;
 }
@@ -120,7 +130,9 @@ HRESULT ResetDomain(const Controller& controller, const wchar_t* domain, ScopedB
   controller.StoredPath(domain, &path);
   if (!path.Ok()) return E_OUTOFMEMORY;
   // A copy that another reset removed first is no failure: the domain is reset.
-  const HRESULT hr = IsFolder(path.Get()) ? S_OK : DeleteFileIfPresent(path.Get());
+  const HRESULT hr =
+      IsFolder(path.Get()) ? S_OK : DeleteFileIfPresent(path.Get(), controller.DataFolder());
+  if (hr == HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME)) return InDataFolder(error, controller, path.Get());
   if (FAILED(hr)) return Fail(error, hr, {L"cannot remove the stored copy \"", path.Get(), L"\""});
   return S_OK;
 }

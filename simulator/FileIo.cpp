@@ -8,6 +8,7 @@
 #include "com/WriteAll.h"
 #include "simulator/BusyRetry.h"
 #include "simulator/Failure.h"
+#include "simulator/FolderRelation.h"
 
 namespace {
 
@@ -57,9 +58,29 @@ HRESULT RenameOpenFile(HANDLE file, const wchar_t* target) {
 }
 
 // Deletes the open file `file` when it is closed.
-void DeleteOnClose(HANDLE file) {
+bool DeleteOnClose(HANDLE file) {
   FILE_DISPOSITION_INFO disposition = {TRUE};
-  SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition));
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition)) !=
+         FALSE;
+}
+
+// ERROR_BAD_PATHNAME when the open file `file` lies inside `neverWritten`.
+HRESULT CheckOutside(HANDLE file, const wchar_t* neverWritten) {
+  bool inside = true;
+  RETURN_IF_FAILED(IsOpenFileInside(file, neverWritten, &inside));
+  return inside ? HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME) : S_OK;
+}
+
+// `path`'s file name in the folder where the open file `beside` truly lies:
+// a rename to it lands where that file was checked, whatever link is put in
+// place of the folder meanwhile.
+HRESULT BesideOpenFile(HANDLE beside, const wchar_t* path, WideText* out) {
+  const HRESULT hr = FolderOfOpenFile(beside, out);
+  if (FAILED(hr)) return hr;
+  if (hr != S_OK) return HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
+  const wchar_t* name = wcsrchr(path, L'\\');
+  out->Append(L'\\').Append(name ? name + 1 : path);
+  return out->Ok() ? S_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace
@@ -99,25 +120,39 @@ HRESULT ReadWholeFile(const wchar_t* path, size_t limit, Bytes* out) {
   return ReadOpenFile(file.Get(), limit, out);
 }
 
-HRESULT ReplaceFileAtomically(const wchar_t* folder, const wchar_t* path, const Bytes& contents) {
+HRESULT ReplaceFileAtomically(const wchar_t* folder, const wchar_t* path, const Bytes& contents,
+                              const wchar_t* neverWritten) {
   WideText temporary;
   ScopedHandle file;
   RETURN_IF_FAILED(CreateTemporaryFile(folder, &temporary, &file));
-  HRESULT hr = WriteAll(file.Get(), contents.Data(), contents.Size());
+  WideText target;
+  HRESULT hr = CheckOutside(file.Get(), neverWritten);
+  if (SUCCEEDED(hr)) hr = BesideOpenFile(file.Get(), path, &target);
+  if (SUCCEEDED(hr)) hr = WriteAll(file.Get(), contents.Data(), contents.Size());
   if (SUCCEEDED(hr) && !FlushFileBuffers(file.Get())) hr = LastErrorResult();
   // Renamed while still open, so that no one takes it for a dead writer's.
-  if (SUCCEEDED(hr)) hr = RenameOpenFile(file.Get(), path);
+  if (SUCCEEDED(hr)) hr = RenameOpenFile(file.Get(), target.Get());
   if (FAILED(hr)) DeleteOnClose(file.Get());
   if (!file.Close() && SUCCEEDED(hr)) hr = LastErrorResult();
   return hr;
 }
 
-HRESULT DeleteFileIfPresent(const wchar_t* path) {
-  const HRESULT hr = RetryWhileBusy([&] { return DeleteFileW(path) ? S_OK : LastErrorResult(); });
+HRESULT DeleteFileIfPresent(const wchar_t* path, const wchar_t* neverWritten) {
+  // The file is opened, checked where it truly lies, and deleted through
+  // that handle: what is deleted is what was checked.
+  ScopedHandle file;
+  HRESULT hr = RetryWhileBusy([&]() -> HRESULT {
+    file.Reset(CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return file.Valid() ? S_OK : LastErrorResult();
+  });
   if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
       hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
     return S_OK;
   }
+  if (SUCCEEDED(hr)) hr = CheckOutside(file.Get(), neverWritten);
+  if (SUCCEEDED(hr) && !DeleteOnClose(file.Get())) hr = LastErrorResult();
+  if (!file.Close() && SUCCEEDED(hr)) hr = LastErrorResult();
   return hr;
 }
 

@@ -22,10 +22,15 @@ HRESULT ReadOpenFile(HANDLE file, size_t limit, Bytes* out);
 
 // Writes `contents` to `path` inside `folder` through a temporary file there.
 // The rename is tried again while another process has the target open.
-HRESULT ReplaceFileAtomically(const wchar_t* folder, const wchar_t* path, const Bytes& contents);
+// The folder is taken where the temporary file truly lies, which must not be
+// inside `neverWritten` (whatever links lead there since the folder was
+// checked): HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME) then, and nothing written.
+HRESULT ReplaceFileAtomically(const wchar_t* folder, const wchar_t* path, const Bytes& contents,
+                              const wchar_t* neverWritten);
 
-// Deletes `path`; S_OK as well when it, or its folder, is already gone.
-HRESULT DeleteFileIfPresent(const wchar_t* path);
+// Deletes `path`; S_OK as well when it, or its folder, is already gone. The
+// file opened for it must not lie inside `neverWritten` (ERROR_BAD_PATHNAME).
+HRESULT DeleteFileIfPresent(const wchar_t* path, const wchar_t* neverWritten);
 
 // Removes the temporary files that writers which died left in `folder`; the
 // files of writers still at work stay.

@@ -103,3 +103,21 @@ HRESULT IsSameOrInside(const wchar_t* inner, const wchar_t* outer, bool* inside)
   *inside = TextuallyInside(finalInner.Get(), finalOuter.Get());
   return S_OK;
 }
+
+HRESULT IsOpenFileInside(HANDLE file, const wchar_t* outer, bool* inside) {
+  *inside = true;
+  WideText finalFile;
+  const HRESULT hr = FinalPathOf(file, &finalFile);
+  if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
+  WideText finalOuter;
+  RETURN_IF_FAILED(FinalPath(outer, &finalOuter));
+  *inside = TextuallyInside(finalFile.Get(), finalOuter.Get()) ||
+            TextuallyInside(finalFile.Get(), outer);
+  return S_OK;
+}
+
+HRESULT FolderOfOpenFile(HANDLE file, WideText* out) {
+  const HRESULT hr = FinalPathOf(file, out);
+  if (hr != S_OK) return hr;
+  return ToParent(out) ? S_OK : S_FALSE;
+}

@@ -2,16 +2,27 @@
 
 #include <objbase.h>
 #include <process.h>
+#include <rpc.h>
+#include <rpcdcep.h>
 
 #include <new>
 
 #include "com/ComApartment.h"
+#include "com/ComModule.h"
 
 namespace {
 
 SrwLock g_instanceLock;
-WorkQueue* g_instance = nullptr;
+WorkQueue* g_queues = nullptr;  // under g_instanceLock: one per client
 volatile LONG g_liveWorkers = 0;
+
+// The process that the current call came from when this thread serves a
+// call from another process; 0 otherwise (in process, every caller is this
+// process's own).
+DWORD CurrentClient() {
+  unsigned long id = 0;
+  return I_RpcBindingInqLocalClientPID(nullptr, &id) == RPC_S_OK ? id : 0;
+}
 
 // A reference on the module that holds this code, for a thread that may
 // outlive every object of the module.
@@ -23,27 +34,52 @@ HMODULE PinThisModule() {
 }
 
 // Waits for the worker to finish its queue. A single-threaded apartment keeps
-// serving calls meanwhile: the worker may be calling back into it.
+// serving calls meanwhile: the worker may be calling back into it. Whatever
+// stops the COM wait (no apartment, or any other failure), the thread is
+// waited for all the same: the queue it runs on is deleted next.
 void WaitForWorker(HANDLE thread) {
   DWORD index = 0;
   const HRESULT hr = CoWaitForMultipleHandles(0, INFINITE, 1, &thread, &index);
-  if (hr == CO_E_NOTINITIALIZED) WaitForSingleObject(thread, INFINITE);
+  if (FAILED(hr)) WaitForSingleObject(thread, INFINITE);
+}
+
+// Runs a job taken from the queue and ends it, giving back the module lock
+// that it held since it was posted.
+void Finish(Job* job) {
+  job->Run();
+  delete job;
+  g_module.Unlock();
 }
 
 }  // namespace
 
 WorkQueue* WorkQueue::Acquire() {
+  const DWORD client = CurrentClient();
   ExclusiveLock lock(g_instanceLock);
-  if (!g_instance) g_instance = new (std::nothrow) WorkQueue();
-  if (g_instance) ++g_instance->m_refs;
-  return g_instance;
+  WorkQueue* queue = g_queues;
+  while (queue && queue->m_client != client) queue = queue->m_nextQueue;
+  if (!queue) {
+    queue = new (std::nothrow) WorkQueue();
+    if (!queue) return nullptr;
+    queue->m_client = client;
+    queue->m_nextQueue = g_queues;
+    g_queues = queue;
+  }
+  ++queue->m_refs;
+  return queue;
 }
 
 void WorkQueue::Release() {
   {
     ExclusiveLock lock(g_instanceLock);
     if (--m_refs > 0) return;
-    if (g_instance == this) g_instance = nullptr;  // a later Acquire makes a new queue
+    // A later Acquire for the same client makes a new queue.
+    for (WorkQueue** link = &g_queues; *link; link = &(*link)->m_nextQueue) {
+      if (*link == this) {
+        *link = m_nextQueue;
+        break;
+      }
+    }
   }
   Shutdown();
 }
@@ -53,20 +89,26 @@ LONG WorkQueue::LiveWorkers() { return InterlockedCompareExchange(&g_liveWorkers
 HRESULT WorkQueue::Post(Job* job) {
   ExclusiveLock lock(m_lock);
   if (!m_thread) {
+    // Started running, not suspended: it reads only m_module before it
+    // takes m_lock, which this call holds until the thread's fields are set.
+    // (A suspended start would need a resume that can fail, leaving a
+    // thread that never runs and a queue that waits for it for ever.)
     m_module = PinThisModule();
-    const uintptr_t thread = _beginthreadex(nullptr, 0, &ThreadMain, this, CREATE_SUSPENDED,
+    InterlockedIncrement(&g_liveWorkers);
+    const uintptr_t thread = _beginthreadex(nullptr, 0, &ThreadMain, this, 0,
                                             reinterpret_cast<unsigned*>(&m_threadId));
     if (!thread) {
       const DWORD code = GetLastError();
+      InterlockedDecrement(&g_liveWorkers);
       if (m_module) FreeLibrary(m_module);
       m_module = nullptr;
       delete job;
       return code ? HRESULT_FROM_WIN32(code) : E_OUTOFMEMORY;
     }
     m_thread.Reset(reinterpret_cast<HANDLE>(thread));
-    InterlockedIncrement(&g_liveWorkers);
-    ResumeThread(m_thread.Get());
   }
+  // The module is busy while the job is queued or running.
+  g_module.Lock();
   if (m_tail) {
     m_tail->m_next = job;
   } else {
@@ -89,44 +131,55 @@ Job* WorkQueue::Next(bool wait) {
 }
 
 void WorkQueue::RunPending() {
-  while (Job* job = Next(false)) {
-    job->Run();
-    delete job;
-  }
+  while (Job* job = Next(false)) Finish(job);
 }
 
 void WorkQueue::Shutdown() {
   HANDLE thread;
+  bool onWorker;
   {
     ExclusiveLock lock(m_lock);
     m_stopping = true;
     WakeConditionVariable(&m_wake);
     thread = m_thread.Get();
-    if (thread && m_threadId == GetCurrentThreadId()) m_detached = true;
+    onWorker = thread && m_threadId == GetCurrentThreadId();
+    if (onWorker || (thread && CalledBackFromWorker())) m_detached = true;
   }
   if (!thread) {
     delete this;  // nothing was ever queued
     return;
   }
   if (m_detached) {
-    // Released from inside a job: deliver the rest before this Release
-    // returns; the thread ends once the running job is done.
-    RunPending();
+    // Released from inside a job: on the worker, deliver the rest before
+    // this Release returns; from a callback of the worker in another
+    // process, the worker (which waits for that callback) delivers them
+    // once it returns. Either way the thread ends once the queue is empty.
+    if (onWorker) RunPending();
     return;
   }
   WaitForWorker(thread);
   delete this;
 }
 
+bool WorkQueue::CalledBackFromWorker() const {
+  // In process a wait that pumps serves the worker's callbacks meanwhile;
+  // only a client in another process cannot be served from here.
+  if (!m_client) return false;
+  GUID current;
+  return m_hasCausality && SUCCEEDED(CoGetCurrentLogicalThreadId(&current)) &&
+         InlineIsEqualGUID(current, m_causality);
+}
+
 unsigned __stdcall WorkQueue::ThreadMain(void* self) {
   WorkQueue* queue = static_cast<WorkQueue*>(self);
-  const HMODULE module = queue->m_module;  // set before the thread was resumed
+  const HMODULE module = queue->m_module;  // set before the thread was started
   {
     const ComApartment com(COINIT_MULTITHREADED);
-    while (Job* job = queue->Next(true)) {
-      job->Run();
-      delete job;
+    {
+      ExclusiveLock lock(queue->m_lock);
+      queue->m_hasCausality = SUCCEEDED(CoGetCurrentLogicalThreadId(&queue->m_causality));
     }
+    while (Job* job = queue->Next(true)) Finish(job);
   }
   bool detached;
   {

@@ -3,34 +3,62 @@
 #include <rpc.h>
 #include <rpcdcep.h>
 
+#include <new>
+
+ClientProcesses::~ClientProcesses() {
+  while (Watched* first = m_head) {
+    m_head = first->next;
+    delete first;
+  }
+}
+
 void ClientProcesses::AddCaller() {
   unsigned long id = 0;
   const RPC_STATUS status = I_RpcBindingInqLocalClientPID(nullptr, &id);
   ExclusiveLock lock(m_lock);
+  m_seen = true;
+  m_lastCall = GetTickCount64();
   if (status != RPC_S_OK || !id) {
     m_unwatched = true;
     return;
   }
-  for (int i = 0; i < m_count; ++i) {
-    if (m_ids[i] == id) return;
+  for (const Watched* w = m_head; w; w = w->next) {
+    if (w->id == id) return;  // its open handle keeps the id from being reused
   }
-  if (m_count == kMax) {
+  Watched* added = new (std::nothrow) Watched{id, ScopedHandle(), m_head};
+  if (!added) {
     m_unwatched = true;
     return;
   }
-  m_processes[m_count].Reset(OpenProcess(SYNCHRONIZE, FALSE, id));
-  if (!m_processes[m_count]) {
+  added->process.Reset(OpenProcess(SYNCHRONIZE, FALSE, id));
+  if (!added->process) {
+    delete added;
     m_unwatched = true;
     return;
   }
-  m_ids[m_count++] = id;
+  m_head = added;
 }
 
-bool ClientProcesses::AllGone() {
+bool ClientProcesses::AnyAlive() {
   ExclusiveLock lock(m_lock);
-  if (m_unwatched || m_count == 0) return false;
-  for (int i = 0; i < m_count; ++i) {
-    if (WaitForSingleObject(m_processes[i].Get(), 0) != WAIT_OBJECT_0) return false;
+  for (Watched** link = &m_head; *link;) {
+    Watched* w = *link;
+    if (WaitForSingleObject(w->process.Get(), 0) == WAIT_OBJECT_0) {
+      *link = w->next;
+      delete w;
+    } else {
+      link = &w->next;
+    }
   }
-  return true;
+  return m_unwatched || m_head;
+}
+
+bool ClientProcesses::AnySeen() {
+  ExclusiveLock lock(m_lock);
+  return m_seen;
+}
+
+ULONGLONG ClientProcesses::LastCall() {
+  ExclusiveLock lock(m_lock);
+  return m_lastCall;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The client processes that created objects in the surrogate. Wine releases
-// nothing that a dead client held (it does not ping clients), so the
-// surrogate watches them: once every one of them has ended, what is left in
-// it can never be reached again.
+// The client processes that called the surrogate's class object (to create
+// an object or to lock it). Wine releases nothing that a dead client held (it does not ping
+// clients), so the surrogate watches them: once every one of them has ended,
+// what is left in it can never be reached again. Ended clients are dropped
+// as they are found, so their number has no limit.
 #include <windows.h>
 
 #include "com/ScopedHandle.h"
@@ -11,20 +12,31 @@
 class ClientProcesses {
  public:
   ClientProcesses() = default;
+  ~ClientProcesses();
   ClientProcesses(const ClientProcesses&) = delete;
   ClientProcesses& operator=(const ClientProcesses&) = delete;
 
-  // Called inside a call from another process: remembers its caller.
+  // Called inside a call from another process: remembers its caller and
+  // the time of the call.
   void AddCaller();
-  // True when there was a caller and every one has ended. False for good
-  // once a caller could not be watched (too many, or no handle to it).
-  bool AllGone();
+  // True while a caller lives. True for good once a caller could not be
+  // watched (no process id, no handle to it, or no memory to note it).
+  bool AnyAlive();
+  // Whether any call came at all.
+  bool AnySeen();
+  // The tick count of the latest call.
+  ULONGLONG LastCall();
 
  private:
-  static constexpr int kMax = 64;
+  struct Watched {
+    DWORD id;
+    ScopedHandle process;
+    Watched* next;
+  };
+
   SrwLock m_lock;
-  DWORD m_ids[kMax] = {};             // under m_lock
-  ScopedHandle m_processes[kMax];     // under m_lock, one per id
-  int m_count = 0;                    // under m_lock
-  bool m_unwatched = false;           // under m_lock
+  Watched* m_head = nullptr;  // under m_lock: the callers not yet found ended
+  bool m_seen = false;        // under m_lock
+  bool m_unwatched = false;   // under m_lock
+  ULONGLONG m_lastCall = 0;   // under m_lock
 };

@@ -4,6 +4,7 @@
 
 #include "com/GuidText.h"
 #include "com/LastError.h"
+#include "surrogate/LoadedServers.h"
 
 HRESULT HostedServer::Load(REFCLSID clsid) {
   wchar_t key[80] = L"CLSID\\";
@@ -17,9 +18,9 @@ HRESULT HostedServer::Load(REFCLSID clsid) {
   if (!m_module) return LastErrorResult();
   m_getClassObject = reinterpret_cast<GetClassObjectFn>(
       reinterpret_cast<void*>(GetProcAddress(m_module.Get(), "DllGetClassObject")));
-  m_canUnloadNow = reinterpret_cast<CanUnloadNowFn>(
-      reinterpret_cast<void*>(GetProcAddress(m_module.Get(), "DllCanUnloadNow")));
-  if (!m_getClassObject || !m_canUnloadNow) return CO_E_ERRORINDLL;
+  if (!m_getClassObject || !GetProcAddress(m_module.Get(), "DllCanUnloadNow")) {
+    return CO_E_ERRORINDLL;
+  }
   m_clsid = clsid;
   return S_OK;
 }
@@ -28,4 +29,4 @@ HRESULT HostedServer::GetClassObject(REFIID iid, void** ppv) const {
   return m_getClassObject(m_clsid, iid, ppv);
 }
 
-bool HostedServer::Idle() const { return m_canUnloadNow() == S_OK; }
+bool HostedServer::Idle() const { return EveryLoadedServerIdle(m_module.Get()); }

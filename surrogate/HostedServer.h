@@ -1,7 +1,8 @@
 #pragma once
 // The in-process server that the surrogate hosts: the DLL registered as the
 // class's InprocServer32, loaded by the surrogate itself, so that it can ask
-// the DLL's own unload test whether any object or lock is left.
+// the unload test of that DLL, and of every server loaded for it, whether
+// anything is left.
 #include <windows.h>
 #include <unknwn.h>
 
@@ -13,15 +14,14 @@ class HostedServer {
   // without the two exports.
   HRESULT Load(REFCLSID clsid);
   HRESULT GetClassObject(REFIID iid, void** ppv) const;
-  // The DLL's DllCanUnloadNow: true when it holds no object and no lock.
+  // True when the DLL, and every other server loaded in the process (those
+  // that it created objects of), hold no object, lock or queued work.
   bool Idle() const;
 
  private:
   typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
-  typedef HRESULT(STDAPICALLTYPE* CanUnloadNowFn)();
 
   CLSID m_clsid = {};
   ScopedModule m_module;
   GetClassObjectFn m_getClassObject = nullptr;
-  CanUnloadNowFn m_canUnloadNow = nullptr;
 };

@@ -1,12 +1,18 @@
 // kelvane-surrogate.exe /PROCESSID:{CLSID}: hosts a registered in-process
 // server for other processes. The COM run time starts it when a class whose
 // AppID names it in DllSurrogate is created out of process. One surrogate
-// serves every client (its class object is registered for multiple use), and
-// it ends once its hosted objects and every reference and lock on its class
-// object have been gone for a while, or when nobody creates anything soon
-// after its start. It also ends when every client that created an object has
-// ended: Wine never releases what a dead client held, so that would be left
-// for ever.
+// serves every client (its class object is registered for multiple use).
+//
+// It serves while any server loaded in it (the hosted DLL and those it
+// loaded) holds an object, a lock or queued work and a client that has
+// called its class object lives. Wine never releases what a dead client
+// held, so once every such caller has ended what is left can never be
+// reached, and the process ends. References on the class object alone keep
+// it while a caller lives, and otherwise only for a while after the last
+// call: taking the class object is no call, so such a holder cannot be told
+// from a dead one.
+// With nothing to serve it lingers a moment, then stops taking creations
+// and ends; it also ends when nobody creates anything soon after its start.
 //
 // kelvane-surrogate.exe /RegServer (or /UnregServer) writes (or removes) the
 // hosting of Kelvane by this program, and exits 0 on success.
@@ -14,6 +20,7 @@
 #include <objbase.h>
 
 #include "com/ComApartment.h"
+#include "surrogate/ClientProcesses.h"
 #include "surrogate/HostedServer.h"
 #include "surrogate/Hosting.h"
 #include "surrogate/SurrogateFactory.h"
@@ -31,6 +38,9 @@ constexpr DWORD kLingerMs = 1000;
 // client that the run time handed the class object just before: without it,
 // that client's first call met a process that had gone.
 constexpr DWORD kRevokeGraceMs = 500;
+// How long references on the class object alone keep the surrogate after
+// the last call when no caller lives.
+constexpr DWORD kClassObjectOnlyMs = 10000;
 
 // The class named by "/PROCESSID:{...}" (any case) on the command line.
 bool ParseClass(int argc, wchar_t** argv, CLSID* clsid) {
@@ -67,6 +77,72 @@ class Registration {
   DWORD m_cookie = 0;
 };
 
+class Surrogate {
+ public:
+  Surrogate(const HostedServer& server, ClientProcesses& clients, SurrogateFactory& factory)
+      : m_server(server), m_clients(clients), m_factory(factory), m_started(GetTickCount64()) {}
+
+  // Whether anything must still be served now, while the class object is
+  // registered (which holds references on it).
+  bool Needed() {
+    if (m_factory.Creations() == 0 && GetTickCount64() - m_started < kFirstCreationMs) return true;
+    return !m_server.Idle() && m_clients.AnyAlive();
+  }
+
+  // With the registration revoked: whether nothing needs the process any
+  // more. References on the class object alone keep it while a caller
+  // lives, or for a while after the last call.
+  bool Finished() {
+    if (!m_server.Idle()) return !m_clients.AnyAlive();
+    if (m_factory.Unused()) return true;
+    return !m_clients.AnyAlive() && GetTickCount64() - m_clients.LastCall() >= kClassObjectOnlyMs;
+  }
+
+  // Serves until nothing is needed; ends the process at once when what is
+  // left belongs to clients that have all ended.
+  void Serve(Registration* registration) {
+    ULONGLONG quietSince = 0;  // since when nothing has been needed; 0 while needed
+    LONG quietCreations = 0;
+    for (;;) {
+      Sleep(kPollMs);
+      if (Needed()) {
+        quietSince = 0;
+        continue;
+      }
+      const ULONGLONG now = GetTickCount64();
+      if (!quietSince || m_factory.Creations() != quietCreations) {
+        quietSince = now;
+        quietCreations = m_factory.Creations();
+      }
+      if (now - quietSince < kLingerMs) continue;
+      quietSince = 0;
+      // A client that was handed the class object just before the revoke may
+      // still come: it is served if it does so within the grace period.
+      const LONG creations = m_factory.Creations();
+      const ULONGLONG lastCall = m_clients.LastCall();
+      registration->Revoke();
+      Sleep(kRevokeGraceMs);
+      const bool nobodyCame =
+          m_factory.Creations() == creations && m_clients.LastCall() == lastCall;
+      if (nobodyCame && Finished()) {
+        // What is left nobody can reach; its code must not be unloaded under
+        // it, so the process ends here.
+        if (!m_server.Idle()) ExitProcess(0);
+        return;
+      }
+      // Someone came meanwhile: serve on (a registration that fails now is
+      // tried again at the next quiet spell).
+      registration->Register();
+    }
+  }
+
+ private:
+  const HostedServer& m_server;
+  ClientProcesses& m_clients;
+  SurrogateFactory& m_factory;
+  const ULONGLONG m_started;
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -74,49 +150,16 @@ int wmain(int argc, wchar_t** argv) {
   if (RunHostingSwitch(argc, argv, &status)) return status;
   CLSID clsid;
   if (!ParseClass(argc, argv, &clsid)) return 2;
-  ComApartment apartment(COINIT_MULTITHREADED);
-  if (FAILED(apartment.Result())) return 1;
+  // Declared before the apartment, so unloaded after it has ended: ending it
+  // releases what clients still hold, which runs the hosted code.
   HostedServer server;
-  if (FAILED(server.Load(clsid))) return 1;
   ClientProcesses clients;
   SurrogateFactory factory(server, clients);
-  Registration registration(clsid, &factory);
+  const ComApartment apartment(COINIT_MULTITHREADED);
+  if (FAILED(apartment.Result())) return 1;
+  if (FAILED(server.Load(clsid))) return 1;
+  Registration registration(clsid, &factory);  // revoked before the apartment ends
   if (FAILED(registration.Register())) return 1;
-
-  const ULONGLONG started = GetTickCount64();
-  ULONGLONG quietSince = 0;  // since when there has been nothing to serve; 0 while serving
-  LONG quietCreations = 0;
-  for (;;) {
-    Sleep(kPollMs);
-    const ULONGLONG now = GetTickCount64();
-    const bool waiting = factory.Creations() == 0 && now - started < kFirstCreationMs;
-    if (!clients.AllGone() && (waiting || !server.Idle())) {
-      quietSince = 0;
-      continue;
-    }
-    // Nothing left to serve (or only what dead clients held): once that has
-    // lasted, with no creation in between, stop taking creations.
-    if (!quietSince || factory.Creations() != quietCreations) {
-      quietSince = now;
-      quietCreations = factory.Creations();
-    }
-    if (now - quietSince < kLingerMs) continue;
-    quietSince = 0;
-    // A client that was handed the class object just before the revoke may
-    // still come: it is served if it does so within the grace period.
-    const LONG creations = factory.Creations();
-    registration.Revoke();
-    Sleep(kRevokeGraceMs);
-    const bool nobodyCame = factory.Creations() == creations;
-    if (clients.AllGone() && nobodyCame) {
-      // What is left nobody can reach; its code must not be unloaded under
-      // it, so the process ends here.
-      ExitProcess(0);
-    }
-    // Look again, since a creation or a client's reference on the class
-    // object may have come meanwhile; if so, serve on.
-    if (nobodyCame && server.Idle() && factory.Unused()) break;
-    if (FAILED(registration.Register())) break;
-  }
+  Surrogate(server, clients, factory).Serve(&registration);
   return 0;
 }

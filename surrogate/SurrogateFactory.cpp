@@ -35,6 +35,7 @@ STDMETHODIMP SurrogateFactory::CreateInstance(IUnknown* outer, REFIID iid, void*
 }
 
 STDMETHODIMP SurrogateFactory::LockServer(BOOL lock) {
+  m_clients.AddCaller();
   if (lock) {
     InterlockedIncrement(&m_locks);
   } else {

@@ -27,7 +27,7 @@ class SurrogateFactory : public IClassFactory {
 
  private:
   const HostedServer& m_server;
-  ClientProcesses& m_clients;
+  ClientProcesses& m_clients;  // told of every caller
   volatile LONG m_refs = 1;  // the surrogate's own, for its whole life
   volatile LONG m_locks = 0;
   volatile LONG m_creations = 0;

@@ -296,7 +296,7 @@ run 0 "kelvane 1.0.0
 # --- help: the whole program's, or one command's, however it is asked for
 wine "$exe" --help >"$work/help" && pass || fail "--help exited $?"
 head -1 "$work/help" | grep -qx 'Usage: kelvane COMMAND \[ARGUMENTS\]' && pass || fail "--help: $(head -1 "$work/help")"
-[ "$(grep -A1 '^Exit status:' "$work/help" | tr '\n' ' ')" = "Exit status: 0 done, 1 a request or writing its output failed, 2 the command line is wrong. " ] && pass ||
+[ "$(grep -A1 '^Exit status:' "$work/help" | tr '\n' ' ')" = "Exit status: 0 done, 1 a request or writing its output failed, 2 the command line is wrong, 3 an --async request was accepted but its outcome is unknown. " ] && pass ||
   fail "--help does not tell the exit status"
 for variable in TAVSIM_DATA TAVSIM_STORAGE; do
   grep -q "^  $variable " "$work/help" && pass || fail "--help does not name $variable"

@@ -50,5 +50,33 @@ run 1 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/10000-8192\",$error}
 run 1 "{\"command\":\"types\",\"url\":\"/fake/CONFIG/150-0\",$error}
 " "$remnext" types /fake/CONFIG/150-0 --json --sort natural
 
+# An accepted asynchronous request whose answer never comes: its outcome is
+# unknown, which is neither done nor failed, and has an exit status of its own.
+unknown="kelvane: GetNoOfTypes was accepted, but its outcome is unknown: no answer came within 1 second
+"
+started=$SECONDS
+run 3 "" "$unknown" count /fake/CONFIG/1-1 --async --timeout 1
+[ $((SECONDS - started)) -lt 10 ] && pass || fail "--timeout 1 waited $((SECONDS - started)) s"
+run 3 "{\"command\":\"count\",\"url\":\"/fake/CONFIG/1-1\",\"error\":{\"operation\":\"GetNoOfTypes\",\"outcome\":\"unknown\",\"message\":\"no answer came within 1 second\"}}
+" "$unknown" count /fake/CONFIG/1-1 --async --timeout=1 --json
+run 3 "" "kelvane: SaveAs was accepted, but its outcome is unknown: no answer came within 2 seconds
+" save /fake/CONFIG/1-1 backup --timeout 2 --async
+count_usage="kelvane: usage: kelvane count URL [--async] [--json]; see kelvane help count"
+run 2 "" "kelvane: --timeout applies only with --async
+$count_usage
+" count /fake/CONFIG/1-1 --timeout 1
+for bad in 0 86401 1x -1 ""; do
+  run 2 "" "kelvane: --timeout takes 1 to 86400 seconds, not $bad
+$count_usage
+" count /fake/CONFIG/1-1 --async --timeout "$bad"
+done
+run 2 "" "kelvane: --timeout needs SECONDS
+$count_usage
+" count /fake/CONFIG/1-1 --async --timeout
+run 2 "" "kelvane: --timeout given twice
+$count_usage
+" count /fake/CONFIG/1-1 --async --timeout 1 --timeout 2
+
 echo "cli: a RemNext failure halfway fails the run, plain and --json"
+echo "cli: an unanswered --async request ends with its outcome unknown (exit 3) at its --timeout"
 verdict

@@ -81,10 +81,12 @@ TEST_F(ComObjectTest, StandaloneIdentityAndCounting) {
   EXPECT_EQ(0, g_probe.destroyed);
   EXPECT_EQ(0u, unk->Release());
   EXPECT_EQ(1, g_probe.destroyed);
-  // The count is parked and the module lock already given back when the
-  // class's own destructor runs.
+  // The count is parked when the class's own destructor runs; the module
+  // lock is given back only after it, so that nothing unloads the module
+  // while the fields' release still runs its code.
   EXPECT_EQ(-1073741823, g_probe.refAtDestruction);
-  EXPECT_EQ(lockBefore_, g_probe.lockAtFieldRelease);
+  EXPECT_EQ(lockBefore_ + 1, g_probe.lockAtFieldRelease);
+  EXPECT_EQ(lockBefore_, g_module.GetLockCount());
 }
 
 TEST_F(ComObjectTest, StandaloneCreationFailuresLeaveNothing) {
@@ -127,11 +129,12 @@ TEST_F(ComObjectTest, AggregatedInnerUnknownAndForwarding) {
   source->Release();
   EXPECT_EQ(1u, outer.refs);
 
-  // The module lock goes back before the class's own fields are released.
+  // The module lock goes back after the class's own fields are released.
   g_probe.lockAtFieldRelease = -1;
   EXPECT_EQ(0u, inner->Release());
   EXPECT_EQ(1, g_probe.destroyed);
-  EXPECT_EQ(lockBefore_, g_probe.lockAtFieldRelease);
+  EXPECT_EQ(lockBefore_ + 1, g_probe.lockAtFieldRelease);
+  EXPECT_EQ(lockBefore_, g_module.GetLockCount());
   EXPECT_EQ(1u, outer.refs);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/domain/DomainTest.h"
+#include "tests/support/ByteLengthBstr.h"
 
 namespace {
 
@@ -72,6 +73,21 @@ TEST(InitUrlTest, AcceptsExactlyTheGrammar) {
     kelvane.Reset();
     EXPECT_EQ(0, fake.LiveObjects());
   }
+}
+
+// A URL of an odd number of bytes: the scan would read its last byte with
+// a byte of the null as one more character of the domain name, and every
+// command would carry that name.
+TEST(InitUrlTest, RefusesAUrlOfAnOddNumberOfBytes) {
+  FakeController fake;
+  ASSERT_TRUE(fake.Registered());
+  ComPtr<IKelvane> kelvane = NewKelvane();
+  static const char kBytes[] = "/\0c\0/\0C\0O\0N\0F\0I\0G\0/\0d\0b";
+  const ByteLengthBstr url(kBytes, sizeof(kBytes) - 1);
+  ASSERT_EQ(23u, SysStringByteLen(url.Get()));
+  EXPECT_EQ(E_INVALIDARG, kelvane->Init(url.Get()));
+  EXPECT_EQ(L"Invalid URL:KelvaneImpl[51]; ", TraceText(kelvane.Get()));
+  EXPECT_TRUE(fake.Events().empty());
 }
 
 }  // namespace

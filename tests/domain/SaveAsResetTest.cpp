@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/domain/DomainTest.h"
+#include "tests/support/ByteLengthBstr.h"
 #include "tests/support/DebugOutputCapture.h"
 
 namespace {
@@ -79,6 +80,31 @@ TEST_F(SaveAsTest, RefusesNamesThatWouldChangeOrCutTheCommand) {
   EXPECT_TRUE(fake_.Sent().empty());
   EXPECT_EQ(L"earlier", Trace());
   EXPECT_TRUE(debugger.Pieces().empty());
+}
+
+// A name of an odd number of bytes: its characters are checked without the
+// last byte, which the command would carry with a byte of the null.
+TEST_F(SaveAsTest, RefusesANameOfAnOddNumberOfBytes) {
+  InitOk();
+  const struct {
+    const char* what;
+    const char* bytes;
+    UINT length;
+  } refused[] = {
+      {"name and U+007F's low byte", "n\0a\0m\0e\0\x7f", 9},
+      {"Axes and one letter's byte", "A\0x\0e\0s\0b", 9},
+      {"one byte", "a", 1},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.what);
+    const ByteLengthBstr name(r.bytes, r.length);
+    ASSERT_TRUE(name.Get());
+    FakeCallback callback;
+    TavInParams rip = callback.Request(Sync, 5);
+    EXPECT_EQ(E_INVALIDARG, kelvane_->SaveAs(&rip, name.Get()));
+    EXPECT_EQ(1, callback.Calls());
+  }
+  EXPECT_TRUE(fake_.Sent().empty());
 }
 
 TEST_F(SaveAsTest, UninitialisedWritesTheFivePiecesAndLeavesTheTrace) {

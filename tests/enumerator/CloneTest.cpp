@@ -69,6 +69,26 @@ TEST(CloneTest, OutlivesItsSourceAndHoldsOnlyACopyingSource) {
   EXPECT_EQ(liveBefore, seam::LiveBstrs());
 }
 
+// Each clone keeps the one it came from alive, so releasing the last of a
+// chain releases every link: one after another, not one inside another,
+// which overflowed the stack at some 45,000 links.
+TEST(CloneTest, AChainOfAMillionClonesReleasesWithoutRecursion) {
+  constexpr LONG kLinks = 1000000;
+  const LONG locksBefore = g_module.GetLockCount();
+  for (const Names& names : {Names{}, Names{L"A"}}) {
+    ComPtr<IEnumTypeNames> last = enumtest::MakeEnum(names);
+    for (LONG i = 0; i < kLinks; ++i) {
+      ComPtr<IEnumTypeNames> clone = CloneOf(last.Get());
+      ASSERT_TRUE(clone);
+      last = clone;
+    }
+    EXPECT_EQ(locksBefore + kLinks, g_module.GetLockCount()) << "the chain holds every link";
+    EXPECT_EQ(names, RemainingNames(last.Get()));
+    last.Reset();
+    EXPECT_EQ(locksBefore, g_module.GetLockCount());
+  }
+}
+
 TEST(CloneTest, RefusesANullOutPointer) {
   ComPtr<IEnumTypeNames> source = enumtest::MakeEnum({L"A"});
   EXPECT_EQ(E_POINTER, source->Clone(nullptr));

@@ -139,8 +139,8 @@ static_assert(std::is_void_v<decltype(std::declval<TypeNameEnumObject&>().AdoptI
                   nullptr, nullptr, nullptr))>,
               "AdoptItems cannot fail");
 
-// Destruction gives the module lock back, frees the names and the array, and
-// only then releases the object kept alive.
+// Destruction frees the names and the array, then releases the object kept
+// alive, and gives the module lock back only after all of that.
 TEST(LifetimeTest, DestructionOrder) {
   const LONG locksBefore = g_module.GetLockCount();
   const long liveBefore = seam::LiveBstrs();
@@ -161,7 +161,8 @@ TEST(LifetimeTest, DestructionOrder) {
   enumtest::WatchArray(array);
   e.Reset();
   EXPECT_EQ(1u, probe.refs);
-  EXPECT_EQ(locksBefore, probe.locksAtRelease);
+  EXPECT_EQ(locksBefore + 1, probe.locksAtRelease);
+  EXPECT_EQ(locksBefore, g_module.GetLockCount());
   EXPECT_EQ(liveBefore, probe.liveAtRelease);
   EXPECT_EQ(1, probe.arrayFreesAtRelease);
   enumtest::WatchArray(nullptr);

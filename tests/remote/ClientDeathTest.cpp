@@ -5,7 +5,9 @@
 // The two clients are this program again, each running one of the DISABLED_
 // tests below on its own; the test in the middle orchestrates them through
 // named events.
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "com/ScopedBstr.h"
 #include "tests/support/FakeCallback.h"
@@ -15,6 +17,10 @@
 namespace {
 
 const wchar_t kReady[] = L"Local\\kelvane-remote-survivor-ready";
+const wchar_t kHolderReady[] = L"Local\\kelvane-remote-holder-ready";
+const wchar_t kHolderGo[] = L"Local\\kelvane-remote-holder-go";
+const wchar_t kBlocked[] = L"Local\\kelvane-remote-callback-blocked";
+const wchar_t kUnblock[] = L"Local\\kelvane-remote-callback-unblock";
 const wchar_t kGo[] = L"Local\\kelvane-remote-survivor-go";
 
 ScopedHandle StartClient(const wchar_t* test) {
@@ -42,6 +48,19 @@ ComPtr<IKelvane> RemoteAxes() {
   return kelvane;
 }
 
+// A client's start: the object made, then the orchestrating test told so
+// through `ready`, and its word awaited on `go`; null if any step failed.
+ComPtr<IKelvane> ReadyThenWait(const wchar_t* readyName, const wchar_t* goName, DWORD ms) {
+  ScopedHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, readyName));
+  ScopedHandle go(OpenEventW(SYNCHRONIZE, FALSE, goName));
+  EXPECT_TRUE(ready && go);
+  ComPtr<IKelvane> kelvane = RemoteAxes();
+  if (!ready || !go || !kelvane) return ComPtr<IKelvane>();
+  SetEvent(ready.Get());
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(go.Get(), ms));
+  return kelvane;
+}
+
 // The client that dies: twenty requests in flight, then its process ends
 // without releasing anything.
 TEST(ClientDeath, DISABLED_Dies) {
@@ -63,13 +82,8 @@ TEST(ClientDeath, DISABLED_Dies) {
 // every request still works.
 TEST(ClientDeath, DISABLED_Survives) {
   ComApartment mta(COINIT_MULTITHREADED);
-  ScopedHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, kReady));
-  ScopedHandle go(OpenEventW(SYNCHRONIZE, FALSE, kGo));
-  ASSERT_TRUE(ready && go);
-  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ComPtr<IKelvane> kelvane = ReadyThenWait(kReady, kGo, kWaitMs);
   ASSERT_TRUE(kelvane);
-  SetEvent(ready.Get());
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(go.Get(), kWaitMs));
   long count = -1;
   EXPECT_EQ(S_OK, kelvane->GetNoOfTypes(nullptr, &count));
   EXPECT_EQ(35, count);
@@ -102,6 +116,142 @@ TEST(ClientDeath, TheSurrogateServesTheOthersAndEndsWithTheLastClient) {
   GetExitCodeProcess(survivor.Get(), &code);
   EXPECT_EQ(0u, code) << "the surviving client's requests failed";
   EXPECT_TRUE(NoSurrogateWithin(kWaitMs)) << "the dead client's objects keep the surrogate";
+  for (DWORD id : SurrogateProcesses()) KillProcess(id);
+}
+
+// A client that dies holding its object, having asked nothing.
+TEST(ClientDeath, DISABLED_DiesHolding) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ASSERT_TRUE(kelvane);
+  TerminateProcess(GetCurrentProcess(), 3);
+}
+
+// A client that takes only the class object, and dies holding it.
+TEST(ClientDeath, DISABLED_DiesHoldingTheClassObject) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ComPtr<IClassFactory> factory;
+  HRESULT hr = E_FAIL;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    hr = CoGetClassObject(CLSID_Kelvane, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
+                          factory.ReceiveVoid());
+    if (hr != HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)) break;
+    Sleep(250);
+  }
+  ASSERT_EQ(S_OK, hr);
+  TerminateProcess(GetCurrentProcess(), 3);
+}
+
+// A client that holds its object until told to end.
+TEST(ClientDeath, DISABLED_Holds) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ComPtr<IKelvane> kelvane = ReadyThenWait(kHolderReady, kHolderGo, 60000);
+  ASSERT_TRUE(kelvane);
+  if (::testing::Test::HasFailure()) TerminateProcess(GetCurrentProcess(), 1);
+}
+
+// More clients come and die than any fixed list of them would hold: the
+// surrogate drops each one that has ended, and once the last living client
+// has gone it ends too, though every dead one's object is still there.
+TEST(ClientDeath, ManyDeadClientsDoNotKeepTheSurrogate) {
+  ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
+  ScopedHandle ready(CreateEventW(nullptr, TRUE, FALSE, kHolderReady));
+  ScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, kHolderGo));
+  ScopedHandle holder = StartClient(L"Holds");
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready.Get(), kWaitMs));
+  const std::vector<DWORD> serving = SurrogateProcesses();
+  ASSERT_EQ(1u, serving.size());
+
+  constexpr int kDead = 70, kAtOnce = 7;
+  int died = 0;
+  for (int started = 0; started < kDead; started += kAtOnce) {
+    ScopedHandle batch[kAtOnce];
+    for (ScopedHandle& client : batch) client = StartClient(L"DiesHolding");
+    for (ScopedHandle& client : batch) {
+      ASSERT_TRUE(client);
+      ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.Get(), kWaitMs));
+      DWORD code = 0;
+      GetExitCodeProcess(client.Get(), &code);
+      if (code == 3) ++died;
+    }
+  }
+  EXPECT_EQ(kDead, died) << "clients that did not get their object";
+  EXPECT_EQ(serving, SurrogateProcesses()) << "one surrogate served them all";
+
+  SetEvent(go.Get());
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder.Get(), kWaitMs));
+  const ULONGLONG gone = GetTickCount64();
+  EXPECT_TRUE(NoSurrogateWithin(kWaitMs)) << "dead clients keep the surrogate";
+  std::printf("surrogate ended %llu ms after the last living client of %d\n",
+              static_cast<unsigned long long>(GetTickCount64() - gone), kDead + 1);
+  for (DWORD id : SurrogateProcesses()) KillProcess(id);
+}
+
+// A client that took only the class object and died: taking it is no call,
+// so the surrogate cannot know its holder, and ends a while after.
+TEST(ClientDeath, ADeadClientsClassObjectDoesNotKeepTheSurrogate) {
+  ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
+  ScopedHandle client = StartClient(L"DiesHoldingTheClassObject");
+  ASSERT_TRUE(client);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.Get(), kWaitMs));
+  DWORD code = 0;
+  GetExitCodeProcess(client.Get(), &code);
+  EXPECT_EQ(3u, code) << "the client did not get the class object";
+  EXPECT_TRUE(NoSurrogateWithin(20000)) << "a dead client's class object keeps the surrogate";
+  for (DWORD id : SurrogateProcesses()) KillProcess(id);
+}
+
+// A client whose callback blocks until it is told to go on.
+TEST(ClientDeath, DISABLED_BlocksInItsCallback) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ScopedHandle blocked(OpenEventW(EVENT_MODIFY_STATE, FALSE, kBlocked));
+  ScopedHandle unblock(OpenEventW(SYNCHRONIZE, FALSE, kUnblock));
+  ASSERT_TRUE(blocked && unblock);
+  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ASSERT_TRUE(kelvane);
+  ComPtr<FakeCallback> callback = FakeCallback::Make();
+  callback->hook = [&] {
+    SetEvent(blocked.Get());
+    WaitForSingleObject(unblock.Get(), 60000);
+  };
+  TavInParams rip = callback->Request(Async, 1);
+  long count = -1;
+  ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
+  ASSERT_TRUE(callback->WaitForCalls(1, 60000, FakeWait::kBlocked));
+  if (::testing::Test::HasFailure()) TerminateProcess(GetCurrentProcess(), 1);
+}
+
+// One client's callback that blocks delays no other client's answers: each
+// client has a worker of its own in the surrogate.
+TEST(ClientDeath, ABlockingCallbackDelaysNoOtherClient) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
+  ScopedHandle blocked(CreateEventW(nullptr, TRUE, FALSE, kBlocked));
+  ScopedHandle unblock(CreateEventW(nullptr, TRUE, FALSE, kUnblock));
+  ScopedHandle blocker = StartClient(L"BlocksInItsCallback");
+  ASSERT_TRUE(blocker);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(blocked.Get(), kWaitMs));
+
+  {
+    ComPtr<IKelvane> kelvane = RemoteAxes();
+    ASSERT_TRUE(kelvane);
+    ComPtr<FakeCallback> callback = FakeCallback::Make();
+    TavInParams rip = callback->Request(Async, 2);
+    long count = -1;
+    const ULONGLONG asked = GetTickCount64();
+    ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
+    EXPECT_TRUE(callback->WaitForCalls(1, 5000, FakeWait::kBlocked))
+        << "the other client's blocked callback holds this one's answer";
+    std::printf("answered in %llu ms while another client's callback blocks\n",
+                static_cast<unsigned long long>(GetTickCount64() - asked));
+    SetEvent(unblock.Get());
+  }
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(blocker.Get(), kWaitMs));
+  DWORD code = 0;
+  GetExitCodeProcess(blocker.Get(), &code);
+  EXPECT_EQ(0u, code) << "the blocking client's own request was lost";
+  EXPECT_TRUE(NoSurrogateWithin(kWaitMs));
   for (DWORD id : SurrogateProcesses()) KillProcess(id);
 }
 

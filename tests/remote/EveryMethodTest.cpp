@@ -366,4 +366,27 @@ TEST(BoundaryDifferenceTest, NullOutPointersAndUnanswerableCallbacksFailOnTheCal
   });
 }
 
+// A RemNext that fails in the crossing itself, before anything travels (a
+// count too large for this side's buffer), answers a count of 0, never the
+// caller's own value.
+TEST(BoundaryDifferenceTest, ARemNextThatFailsInTheCrossingCountsNothing) {
+  ComApartment sta(COINIT_APARTMENTTHREADED);
+  ComPtr<IKelvane> kelvane = CreateKelvane();
+  ASSERT_TRUE(kelvane);
+  Init(kelvane.Get(), L"/demo/CONFIG/Axes");
+  TavRetrievalParams retrieval = Retrieval(-2);
+  ComPtr<IEnumTypeNames> names;
+  ASSERT_EQ(S_OK, kelvane->GetAllTypeNames(nullptr, &retrieval, names.Receive()));
+  HandedOver<IEnumTypeNames> handed(names.Get(), IID_IEnumTypeNames);
+  RunInApartment(COINIT_MULTITHREADED, [&] {
+    ComPtr<IEnumTypeNames> remote = handed.Take();
+    ASSERT_TRUE(remote);
+    BSTR got[1] = {};
+    ULONG fetched = 99;
+    EXPECT_EQ(E_OUTOFMEMORY, remote->RemNext(0x40000001, got, &fetched));
+    EXPECT_EQ(0u, fetched);
+    EXPECT_EQ(nullptr, got[0]);
+  });
+}
+
 }  // namespace

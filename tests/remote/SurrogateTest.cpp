@@ -126,6 +126,17 @@ TEST_F(SurrogateTest, CreatingAgainSoonIsServedByTheSameSurrogate) {
   }
 }
 
+// A name of an odd number of bytes reaches the surrogate as whole
+// characters (the wire carries the last byte as one more character), so
+// the check there sees what the command would: "name" and U+007F is
+// refused. (A lone byte "a" arrives as the name "a", and is saved so.)
+TEST_F(SurrogateTest, ANameOfAnOddNumberOfBytesIsCheckedAsItArrives) {
+  ComPtr<IKelvane> kelvane = Remote(L"/demo/CONFIG/Axes");
+  ASSERT_TRUE(kelvane);
+  ScopedBstr name(SysAllocStringByteLen("n\0a\0m\0e\0\x7f", 9));
+  EXPECT_EQ(E_INVALIDARG, kelvane->SaveAs(nullptr, name.Get()));
+}
+
 TEST_F(SurrogateTest, ASurrogateKilledDuringACallFailsThatCall) {
   ComPtr<IKelvane> kelvane = CreateKelvane(CLSCTX_LOCAL_SERVER);
   ASSERT_TRUE(kelvane);

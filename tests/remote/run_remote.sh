@@ -122,4 +122,12 @@ register -s "$surrogate"
 gtest_check timeout 60 wine "$program" --gtest_filter=*Killed*
 register -u -s "$surrogate"
 wineserver -k || true
+
+# The command-line client waiting for an answer while its surrogate is
+# killed, on its own for the same reason.
+register -s "$surrogate"
+KELVANE_CLI=$(winepath -w "$cli") gtest_check timeout 60 wine "$program" --gtest_also_run_disabled_tests \
+  --gtest_filter=CliWait.DISABLED_*
+register -u -s "$surrogate"
+wineserver -k || true
 verdict

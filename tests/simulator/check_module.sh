@@ -10,7 +10,7 @@ dll=$1 probe=$2 objdump=$3 prefix=$4
 # --- the export and import tables
 bash "$(dirname "$0")/../support/check-exports.sh" "$objdump" "$dll" \
   "DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer" \
-  "kernel32 advapi32 user32 ole32 oleaut32 msvcrt ntdll" && pass || die "the export or import table is not the module's"
+  "kernel32 advapi32 user32 ole32 oleaut32 msvcrt ntdll rpcrt4" && pass || die "the export or import table is not the module's"
 passed "module: four exports with ordinals 1-4, system imports only"
 
 # --- registration in the tests' own prefix

@@ -28,10 +28,12 @@ if [ "$mode" = gtest ]; then
   listed_status=$?
   [ $listed_status -eq 0 ] || { plain "$out.list"; verdict "listing its tests exited $listed_status"; }
   # A suite line ends with a dot; a test line starts with two blanks. Disabled
-  # tests and suites are listed but never run.
-  listed=$(plain "$out.list" | awk '
+  # tests and suites are listed but run only when the arguments ask for them.
+  also_disabled=0
+  for arg in "$@"; do [ "$arg" != --gtest_also_run_disabled_tests ] || also_disabled=1; done
+  listed=$(plain "$out.list" | awk -v all="$also_disabled" '
     /^[^ ]/ { suite = $1; next }
-    /^  [^ ]/ { if (suite !~ /^DISABLED_/ && $1 !~ /^DISABLED_/) n++ }
+    /^  [^ ]/ { if (all || (suite !~ /^DISABLED_/ && $1 !~ /^DISABLED_/)) n++ }
     END { print n + 0 }')
   [ "$listed" -gt 0 ] || { plain "$out.list"; verdict "it lists no test"; }
 fi

@@ -43,7 +43,7 @@ while read -r -a args; do
       pass
     else
       fail "kelvane ${args[*]}: the 64-bit client's $part differs"
-      diff "$work/${part}32" "$work/${part}64" | head -10
+      diff "$work/${part}32" "$work/${part}64" | head -10 || true
     fi
   done
 done <"$cases"

@@ -2,7 +2,8 @@
 // that the real kelvane.exe meets an enumerator that fails halfway. Init
 // takes /fake/CONFIG/TOTAL-FAILAT: GetAllTypeNames then answers TOTAL names,
 // "n0", "n1", ..., whose RemNext fails with E_OUTOFMEMORY instead of handing
-// out name FAILAT. Everything else is E_NOTIMPL. The module never unloads.
+// out name FAILAT. An asynchronous GetNoOfTypes or SaveAs is accepted and
+// never answered. Everything else is E_NOTIMPL. The module never unloads.
 #include <windows.h>
 
 #include <cwchar>
@@ -36,12 +37,14 @@ class FakeKelvane : public FakeUnknown<IKelvane, IID_IKelvane> {
     return S_OK;
   }
   STDMETHODIMP UnpackTypeNames(VARIANT, TavRetrievalParams*, IEnumTypeNames**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetNoOfTypes(TavInParams*, long*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetNoOfTypes(TavInParams* rip, long*) override { return Accepted(rip); }
   STDMETHODIMP UnpackNoOfTypes(VARIANT, long*) override { return E_NOTIMPL; }
-  STDMETHODIMP SaveAs(TavInParams*, BSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP SaveAs(TavInParams* rip, BSTR) override { return Accepted(rip); }
   STDMETHODIMP Reset(TavInParams*) override { return E_NOTIMPL; }
 
  private:
+  static HRESULT Accepted(TavInParams* rip) { return rip && rip->callType != Sync ? S_OK : E_NOTIMPL; }
+
   unsigned long m_total = 0;
   unsigned long m_failAt = 0;
 };
