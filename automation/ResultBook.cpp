@@ -148,6 +148,7 @@ void CResultBook::RunDelivery() {
   if (held) {
     m_deliverer = thread;
     ++m_deliveryDepth;
+    ++m_ownerHolds;
   }
   ReleaseSRWLockExclusive(&m_lock);
   if (!held) return;
@@ -159,6 +160,10 @@ void CResultBook::RunDelivery() {
   }
   ReleaseSRWLockExclusive(&m_lock);
   owner->ReleaseRef();
+  AcquireSRWLockExclusive(&m_lock);
+  --m_ownerHolds;
+  ReleaseSRWLockExclusive(&m_lock);
+  WakeAllConditionVariable(&m_changed);
 }
 
 bool CResultBook::AnyReadyLocked() const {
@@ -299,7 +304,8 @@ bool CResultBook::WaitAnswered(DWORD milliseconds) {
       left = elapsed >= milliseconds ? 0 : static_cast<DWORD>(milliseconds - elapsed);
     }
     AcquireSRWLockExclusive(&m_lock);
-    const bool answered = UnansweredLocked() == 0;
+    const ULONG ownHolds = m_deliverer == GetCurrentThreadId() ? m_deliveryDepth : 0;
+    const bool answered = UnansweredLocked() == 0 && m_ownerHolds == ownHolds;
     const bool pump = m_window != nullptr;
     // Ready answers whose delivery could not be queued (a full message
     // queue, no pool thread) are queued again rather than waited for.
