@@ -123,9 +123,11 @@ LRESULT CALLBACK CResultBook::WindowProc(HWND window, UINT message, WPARAM wPara
 }
 
 VOID CALLBACK CResultBook::PoolWork(PTP_CALLBACK_INSTANCE instance, PVOID context) {
-  // The module stays loaded until this function has returned.
+  // The reference on the module taken when this work was queued is given
+  // back once this function has returned.
   HMODULE self = nullptr;
-  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                          reinterpret_cast<LPCWSTR>(&PoolWork), &self)) {
     FreeLibraryWhenCallbackReturns(instance, self);
   }
@@ -180,13 +182,18 @@ void CResultBook::ScheduleLocked() {
     if (!PostMessageW(m_window, kDeliverMessage, 0, 0)) m_scheduled = false;
     return;
   }
-  // The caller holds a reference, so this one never is the last.
-  AddRef();
+  // The work holds the module loaded until it has run (PoolWork gives this
+  // reference back), and the book: the caller holds a reference on it, so
+  // this one never is the last.
   HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&PoolWork),
-                     &self);
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                          reinterpret_cast<LPCWSTR>(&PoolWork), &self)) {
+    m_scheduled = false;
+    return;
+  }
+  AddRef();
   if (!TrySubmitThreadpoolCallback(PoolWork, static_cast<CResultBook*>(this), nullptr)) {
-    if (self) FreeLibrary(self);
+    FreeLibrary(self);
     Release();
     m_scheduled = false;
   }
