@@ -207,32 +207,36 @@ HRESULT CKelvaneDomain::Unpack(IKelvane* kelvane, const Answer& answer, VARIANT*
 void CKelvaneDomain::DeliverReady() {
   Answer answer;
   while (m_book->TakeReady(&answer)) {
-    ScopedVariant result;
-    HRESULT status = answer.status;
-    ComPtr<IKelvane> kelvane;
+    // The client's handlers are let go before the answer counts as
+    // finished: a client that has waited for it may then destroy them.
     {
-      CritSecLock lock(m_critsec);
-      kelvane = m_kelvane;
-    }
-    if (FAILED(status)) {
-      RememberText(answer.data.Get());
-    } else if (kelvane) {
-      const HRESULT unpacked = Unpack(kelvane.Get(), answer, result.Receive());
-      if (FAILED(unpacked)) {
-        status = unpacked;
-        result.Reset();
-        RememberTrace(kelvane.Get());
+      ScopedVariant result;
+      HRESULT status = answer.status;
+      ComPtr<IKelvane> kelvane;
+      {
+        CritSecLock lock(m_critsec);
+        kelvane = m_kelvane;
       }
+      if (FAILED(status)) {
+        RememberText(answer.data.Get());
+      } else if (kelvane) {
+        const HRESULT unpacked = Unpack(kelvane.Get(), answer, result.Receive());
+        if (FAILED(unpacked)) {
+          status = unpacked;
+          result.Reset();
+          RememberTrace(kelvane.Get());
+        }
+      }
+      ComPtr<IDispatch> handler;
+      {
+        CritSecLock lock(m_critsec);
+        handler = m_handler;
+      }
+      if (handler) CallHandler(handler.Get(), answer.request, status, result.Get());
+      ComPtr<IDispatch> sinks[CEventPoint::kMaxSinks];
+      const ULONG sinkCount = m_events.Sinks(sinks);
+      for (ULONG i = 0; i < sinkCount; ++i) CallSink(sinks[i].Get(), answer.request, status, result.Get());
     }
-    ComPtr<IDispatch> handler;
-    {
-      CritSecLock lock(m_critsec);
-      handler = m_handler;
-    }
-    if (handler) CallHandler(handler.Get(), answer.request, status, result.Get());
-    ComPtr<IDispatch> sinks[CEventPoint::kMaxSinks];
-    const ULONG sinkCount = m_events.Sinks(sinks);
-    for (ULONG i = 0; i < sinkCount; ++i) CallSink(sinks[i].Get(), answer.request, status, result.Get());
     m_book->Finished(answer.request);
   }
 }

@@ -123,9 +123,11 @@ LRESULT CALLBACK CResultBook::WindowProc(HWND window, UINT message, WPARAM wPara
 }
 
 VOID CALLBACK CResultBook::PoolWork(PTP_CALLBACK_INSTANCE instance, PVOID context) {
-  // The module stays loaded until this function has returned.
+  // The reference on the module taken when this work was queued is given
+  // back once this function has returned.
   HMODULE self = nullptr;
-  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                          reinterpret_cast<LPCWSTR>(&PoolWork), &self)) {
     FreeLibraryWhenCallbackReturns(instance, self);
   }
@@ -148,6 +150,7 @@ void CResultBook::RunDelivery() {
   if (held) {
     m_deliverer = thread;
     ++m_deliveryDepth;
+    ++m_ownerHolds;
   }
   ReleaseSRWLockExclusive(&m_lock);
   if (!held) return;
@@ -159,6 +162,10 @@ void CResultBook::RunDelivery() {
   }
   ReleaseSRWLockExclusive(&m_lock);
   owner->ReleaseRef();
+  AcquireSRWLockExclusive(&m_lock);
+  --m_ownerHolds;
+  ReleaseSRWLockExclusive(&m_lock);
+  WakeAllConditionVariable(&m_changed);
 }
 
 bool CResultBook::AnyReadyLocked() const {
@@ -175,13 +182,18 @@ void CResultBook::ScheduleLocked() {
     if (!PostMessageW(m_window, kDeliverMessage, 0, 0)) m_scheduled = false;
     return;
   }
-  // The caller holds a reference, so this one never is the last.
-  AddRef();
+  // The work holds the module loaded until it has run (PoolWork gives this
+  // reference back), and the book: the caller holds a reference on it, so
+  // this one never is the last.
   HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&PoolWork),
-                     &self);
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                          reinterpret_cast<LPCWSTR>(&PoolWork), &self)) {
+    m_scheduled = false;
+    return;
+  }
+  AddRef();
   if (!TrySubmitThreadpoolCallback(PoolWork, static_cast<CResultBook*>(this), nullptr)) {
-    if (self) FreeLibrary(self);
+    FreeLibrary(self);
     Release();
     m_scheduled = false;
   }
@@ -299,7 +311,8 @@ bool CResultBook::WaitAnswered(DWORD milliseconds) {
       left = elapsed >= milliseconds ? 0 : static_cast<DWORD>(milliseconds - elapsed);
     }
     AcquireSRWLockExclusive(&m_lock);
-    const bool answered = UnansweredLocked() == 0;
+    const ULONG ownHolds = m_deliverer == GetCurrentThreadId() ? m_deliveryDepth : 0;
+    const bool answered = UnansweredLocked() == 0 && m_ownerHolds == ownHolds;
     const bool pump = m_window != nullptr;
     // Ready answers whose delivery could not be queued (a full message
     // queue, no pool thread) are queued again rather than waited for.

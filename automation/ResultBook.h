@@ -120,6 +120,11 @@ class CResultBook : public CComObjectRootEx<CComMultiThreadModel>, public ITavCa
   bool m_scheduled = false;        // a delivery is on its way
   DWORD m_deliverer = 0;           // the thread delivering now, 0 for none
   ULONG m_deliveryDepth = 0;       // its nested deliveries
+  // Deliveries that hold a reference on the owner, up to its release. A
+  // wait counts as answered only once the other threads' are given back, so
+  // that the client's own last release is the owner's last, and the owner
+  // lets go of the client's handlers before that release returns.
+  ULONG m_ownerHolds = 0;
   ComPtr<IUnknown> m_marshaler;    // the free-threaded marshaler, aggregated
   bool m_agile = false;
 };

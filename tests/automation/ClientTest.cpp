@@ -13,6 +13,7 @@
 #include "com/ComApartment.h"
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
+#include "com/ScopedHandle.h"
 #include "com/ScopedVariant.h"
 #include "kelvaneauto.h"
 #include "tests/automation/TestVariants.h"
@@ -586,6 +587,43 @@ TEST_F(AutomationClient, ThreadsSharingOneObjectEachGetTheirAnswers) {
   }
   std::sort(heard.begin(), heard.end());
   for (size_t i = 0; i < heard.size(); ++i) EXPECT_EQ(static_cast<long>(i) + 1, heard[i]);
+}
+
+// A handler that is slow to be let go on a thread other than its client's:
+// the first such release waits a while for the client's check, so that a
+// reference kept past an answer is still held when the client looks.
+class SlowToLetGoHandler : public EventSink {
+ public:
+  STDMETHODIMP_(ULONG) Release() override {
+    if (!calls.empty() && GetCurrentThreadId() != client && !InterlockedExchange(&waited, 1))
+      WaitForSingleObject(checked.Get(), 500);
+    return EventSink::Release();
+  }
+  DWORD client = 0;
+  LONG waited = 0;
+  ScopedHandle checked{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
+
+// Once a wait has said that every answer is in and the client has let go of
+// the object, the object holds nothing of the client's: the client may
+// destroy its handler, whichever thread delivered the answers.
+TEST_F(AutomationClient, AWaitedAnswerLeavesTheHandlerLetGo) {
+  SlowToLetGoHandler handler;
+  RunInApartment(COINIT_MULTITHREADED, [&] {
+    handler.client = GetCurrentThreadId();
+    auto domain = NewDomain();
+    ASSERT_EQ(S_OK, domain->putref_OnResult(Object(&handler)));
+    long request = 0;
+    ASSERT_EQ(S_OK, domain->BeginCount(&request));
+    VARIANT_BOOL answered = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, domain->Wait(Long(kWaitMs), &answered));
+    EXPECT_EQ(VARIANT_TRUE, answered);
+    domain.Reset();
+    EXPECT_EQ(1, handler.refs);
+    SetEvent(handler.checked.Get());
+  });
+  ASSERT_EQ(1u, handler.calls.size());
+  EXPECT_NE(handler.client, handler.calls[0].thread);
 }
 
 TEST_F(AutomationClient, NothingIsLeftBehind) {
