@@ -222,7 +222,7 @@ Class Handler
   End Sub
 End Class
 
-Dim h, n1, n2, n3, n4
+Dim h, n1, n2, n3, n4, c1, c2
 Set h = New Handler
 Set d.OnResult = h
 Check "OnResult reads back", d.OnResult Is h, True
@@ -292,8 +292,8 @@ Check "OnResult after Nothing", d.OnResult Is Nothing, True
 Set h = New Handler
 Set copy = NewDomain("/lab/CONFIG/Mixed")
 Set copy.OnResult = h
-n1 = copy.BeginTypeNames()
-n2 = copy.BeginCount()
+c1 = copy.BeginTypeNames()
+c2 = copy.BeginCount()
 Set copy = Nothing
 Set d.OnResult = New Handler
 n1 = d.BeginCount()
@@ -301,7 +301,10 @@ Check "another object still answers", d.Wait(), True
 If pumpOnly Then
   Check "the released object's handler was not called", h.Calls, 0
 Else
-  Check "only answers before the release", h.Log = "" Or h.Log = n1 - 1 & ":0:Item10,item9,Item9,item10,_x;" Or h.Calls = 2, True
+  ' Across an apartment the release itself pumps: the first answer, or both,
+  ' may come before it, in their order.
+  Check "only answers before the release (" & h.Log & ")", h.Log = "" Or _
+        h.Log = c1 & ":0:Item10,item9,Item9,item10,_x;" Or h.Calls = 2, True
 End If
 
 WScript.Echo passed & " passed, " & failed & " failed"
