@@ -296,7 +296,7 @@ int RunRequest(const Arguments& arguments) {
   {
     // The multithreaded apartment: the answer to an asynchronous request may
     // come on the controller's own thread.
-    const ComApartment com(COINIT_MULTITHREADED);
+    ComApartment com(COINIT_MULTITHREADED);
     if (FAILED(com.Result())) {
       ReportFailure(L"CoInitializeEx", com.Result(), nullptr);
       return JsonActive() ? JsonEnd(kExitFailed) : kExitFailed;
@@ -313,6 +313,16 @@ int RunRequest(const Arguments& arguments) {
         default: result = kExitUsage; break;
       }
     }
-  }  // everything released before the apartment is left
+    if (result == kExitUnknown && outOfProcess) {
+      // The surrogate may still be carrying out the request, and the last
+      // release there waits until its worker has delivered all queued work:
+      // the client would wait past its own timeout, for ever if that work
+      // never ends. What it holds is left to the surrogate, which ends once
+      // its clients have; nor is the apartment left, which would release the
+      // same references. The process ends soon after this returns.
+      kelvane.Detach();
+      com.StayToTheEnd();
+    }
+  }  // everything else released before the apartment is left
   return JsonActive() ? JsonEnd(result) : result;
 }

@@ -18,6 +18,10 @@ class ComApartment {
   // other kind of apartment, which it stays in).
   HRESULT Result() const { return m_result; }
 
+  // Stays in the apartment for the rest of the thread's life: for a process
+  // about to end whose leaving would make calls it must not wait for.
+  void StayToTheEnd() { m_result = E_ABORT; }
+
  private:
   HRESULT m_result;
 };
