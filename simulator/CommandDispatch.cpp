@@ -1,7 +1,9 @@
 #include "simulator/CommandDispatch.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "com/ComPtr.h"
 #include "simulator/Command.h"
@@ -84,12 +86,11 @@ HRESULT DispatchCommand(Controller& controller, WorkQueue* queue, ErrorTextSlot*
   ComPtr<ITavCallback> callback;
   HRESULT hr = TakeCallback(rip, &callback, &error);
   if (FAILED(hr)) return Refuse(errors, &error, hr);
-  CommandJob* job = new (std::nothrow) CommandJob(controller, rip->userDef);
+  std::unique_ptr<CommandJob> job(new (std::nothrow) CommandJob(controller, rip->userDef));
   if (!job) return Refuse(errors, &error, E_OUTOFMEMORY);
   if (callback) {
     hr = job->KeepCallback(callback.Get());
     if (FAILED(hr)) {
-      delete job;
       // A single-threaded apartment's callback reaches the worker's thread
       // only through ITavCallback's proxy/stub, which kelvaneps.dll registers.
       const bool noProxy = hr == E_NOINTERFACE || hr == REGDB_E_IIDNOTREG;
@@ -101,11 +102,8 @@ HRESULT DispatchCommand(Controller& controller, WorkQueue* queue, ErrorTextSlot*
     }
   }
   hr = ParseCommand(controller, verb, url, attribute, argument, &job->command(), &error);
-  if (FAILED(hr)) {
-    delete job;
-    return Refuse(errors, &error, hr);
-  }
-  hr = queue->Post(job);
+  if (FAILED(hr)) return Refuse(errors, &error, hr);
+  hr = queue->Post(std::move(job));
   if (FAILED(hr)) return Refuse(errors, &error, Fail(&error, hr, {L"cannot start the worker thread"}));
   return S_OK;
 }

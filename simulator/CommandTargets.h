@@ -6,9 +6,12 @@
 // ITavErrorSource.
 #include <windows.h>
 
+#include <memory>
+
 #include "com/ComObject.h"
 #include "com/ComObjectRoot.h"
 #include "com/ComPtr.h"
+#include "com/HandOut.h"
 #include "com/ReturnIfFailed.h"
 #include "kelvane.h"
 #include "simulator/Controller.h"
@@ -77,10 +80,8 @@ class CTavDomainObject : public CComObjectRootEx<CComMultiThreadModel>,
 template <class T>
 HRESULT CreateCommandTarget(Controller* controller, REFIID riid, void** ppv) {
   *ppv = nullptr;
-  CComObject<T>* target = nullptr;
-  RETURN_IF_FAILED(CComObject<T>::CreateInstance(&target));
+  std::unique_ptr<CComObject<T>> target;
+  RETURN_IF_FAILED(MakeUnhanded(&target));
   target->SetController(controller);
-  const HRESULT hr = target->QueryInterface(riid, ppv);
-  if (FAILED(hr)) delete target;  // never handed out
-  return hr;
+  return HandOut(&target, riid, ppv);
 }

@@ -5,6 +5,7 @@
 #include <rpc.h>
 #include <rpcdcep.h>
 
+#include <memory>
 #include <new>
 
 #include "com/ComApartment.h"
@@ -45,9 +46,11 @@ void WaitForWorker(HANDLE thread) {
 
 // Runs a job taken from the queue and ends it, giving back the module lock
 // that it held since it was posted.
-void Finish(Job* job) {
-  job->Run();
-  delete job;
+void Finish(Job* taken) {
+  {
+    const std::unique_ptr<Job> job(taken);
+    job->Run();
+  }  // the job's code has all run before its module lock is given back
   g_module.Unlock();
 }
 
@@ -86,7 +89,7 @@ void WorkQueue::Release() {
 
 LONG WorkQueue::LiveWorkers() { return InterlockedCompareExchange(&g_liveWorkers, 0, 0); }
 
-HRESULT WorkQueue::Post(Job* job) {
+HRESULT WorkQueue::Post(std::unique_ptr<Job> job) {
   ExclusiveLock lock(m_lock);
   if (!m_thread) {
     // Started running, not suspended: it reads only m_module before it
@@ -102,19 +105,19 @@ HRESULT WorkQueue::Post(Job* job) {
       InterlockedDecrement(&g_liveWorkers);
       if (m_module) FreeLibrary(m_module);
       m_module = nullptr;
-      delete job;
-      return code ? HRESULT_FROM_WIN32(code) : E_OUTOFMEMORY;
+      return code ? HRESULT_FROM_WIN32(code) : E_OUTOFMEMORY;  // the job goes unrun
     }
     m_thread.Reset(reinterpret_cast<HANDLE>(thread));
   }
   // The module is busy while the job is queued or running.
   g_module.Lock();
+  Job* queued = job.release();  // the queue's now, until Finish runs it
   if (m_tail) {
-    m_tail->m_next = job;
+    m_tail->m_next = queued;
   } else {
-    m_head = job;
+    m_head = queued;
   }
-  m_tail = job;
+  m_tail = queued;
   WakeConditionVariable(&m_wake);
   return S_OK;
 }

@@ -20,6 +20,8 @@
 // says it is busy while any request is queued or running.
 #include <windows.h>
 
+#include <memory>
+
 #include "com/ScopedHandle.h"
 #include "com/SrwLock.h"
 
@@ -40,9 +42,9 @@ class WorkQueue {
   static WorkQueue* Acquire();
   void Release();
 
-  // Takes ownership of `job` (also on failure, when it is deleted unrun).
-  // E_OUTOFMEMORY or the thread's start failure.
-  HRESULT Post(Job* job);
+  // Takes `job` over (also on failure, when it goes unrun). E_OUTOFMEMORY
+  // or the thread's start failure.
+  HRESULT Post(std::unique_ptr<Job> job);
 
   // Worker threads that have started and not yet finished, for tests.
   static LONG LiveWorkers();

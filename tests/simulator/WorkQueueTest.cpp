@@ -3,6 +3,8 @@
 // busy from its Post to its end.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <objbase.h>
 
 #include "com/ComModule.h"
@@ -73,7 +75,7 @@ TEST(WorkQueue, TheLastReleaseWaitsForTheWorkerWhenTheComWaitFails) {
     ASSERT_LT(0, patch.Patched());
     WorkQueue* queue = WorkQueue::Acquire();
     ASSERT_TRUE(queue);
-    ASSERT_EQ(S_OK, queue->Post(new SlowJob(started.Get(), &done)));
+    ASSERT_EQ(S_OK, queue->Post(std::make_unique<SlowJob>(started.Get(), &done)));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(started.Get(), 10000));
     queue->Release();
     // The queue is gone: its worker must be too, with its job done.
@@ -89,8 +91,8 @@ TEST(WorkQueue, ARequestHoldsTheModuleFromItsPostToItsEnd) {
   LONG first = -1, second = -1;
   WorkQueue* queue = WorkQueue::Acquire();
   ASSERT_TRUE(queue);
-  ASSERT_EQ(S_OK, queue->Post(new GatedJob(gate.Get(), &first)));
-  ASSERT_EQ(S_OK, queue->Post(new GatedJob(gate.Get(), &second)));
+  ASSERT_EQ(S_OK, queue->Post(std::make_unique<GatedJob>(gate.Get(), &first)));
+  ASSERT_EQ(S_OK, queue->Post(std::make_unique<GatedJob>(gate.Get(), &second)));
   EXPECT_EQ(before + 2, g_module.GetLockCount()) << "one running or queued, one queued";
   SetEvent(gate.Get());
   queue->Release();  // drains both
