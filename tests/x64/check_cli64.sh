@@ -22,9 +22,16 @@ while read -r -a args; do
   for side in 32 64; do
     exe=$KELVANE_BUILD/bin/kelvane.exe
     [ $side = 64 ] && exe=$KELVANE_BUILD/bin/x64/kelvane.exe
-    status=0
-    TAVSIM_STORAGE=$(timeout 30 winepath -w "$work/storage$side") \
-      timeout 60 wine "$exe" "${args[@]}" >"$work/out$side" 2>"$work/err$side" </dev/null || status=$?
+    # Under load Wine's launcher itself sometimes fails to start a program
+    # ("ShellExecuteEx failed" on stdout): the program never ran, so it is
+    # started again, twice at most. Nothing of the program is retried.
+    for attempt in 1 2 3; do
+      status=0
+      TAVSIM_STORAGE=$(timeout 30 winepath -w "$work/storage$side") \
+        timeout 60 wine "$exe" "${args[@]}" >"$work/out$side" 2>"$work/err$side" </dev/null || status=$?
+      grep -q '^ShellExecuteEx failed' "$work/out$side" || break
+      echo "Wine could not start $(basename "$exe") (attempt $attempt)"
+    done
     echo "$status" >"$work/status$side"
   done
   # The next command meets a new surrogate, with the environment it passes.
