@@ -9,7 +9,7 @@ class ComApartment {
  public:
   explicit ComApartment(DWORD model) : m_result(CoInitializeEx(nullptr, model)) {}
   ~ComApartment() {
-    if (SUCCEEDED(m_result)) CoUninitialize();
+    if (SUCCEEDED(m_result) && !m_stay) CoUninitialize();
   }
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
@@ -20,8 +20,9 @@ class ComApartment {
 
   // Stays in the apartment for the rest of the thread's life: for a process
   // about to end whose leaving would make calls it must not wait for.
-  void StayToTheEnd() { m_result = E_ABORT; }
+  void StayToTheEnd() { m_stay = true; }
 
  private:
   HRESULT m_result;
+  bool m_stay = false;
 };
