@@ -9,19 +9,17 @@
 //
 // An accepted asynchronous command is delivered to the request's callback
 // (found by QueryInterface) before SendCommand returns. The texts name the
-// sending thread (SetThread), so a trace shows whose failure it is.
-// Construction initialises COM on the calling thread and registers the OB's
-// and the URL binder's class objects; destruction revokes them.
+// sending thread (SetThread), so a trace shows whose failure it is. The
+// objects are the one fake's (fake::Components): construction initialises COM
+// on the calling thread and registers the OB's and the URL binder's class
+// objects; destruction revokes them.
 #include <windows.h>
 #include <oleauto.h>
 
-#include <mutex>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "com/ComApartment.h"
 #include "kelvane.h"
+#include "tests/support/fake/Components.h"
 
 namespace rel {
 
@@ -41,18 +39,15 @@ constexpr HRESULT kStatusFailed = static_cast<HRESULT>(0x80040302);
 constexpr HRESULT kStatusFailedWithoutText = static_cast<HRESULT>(0x80040303);
 constexpr int kListedNames = 20;  // "Name00" ... "Name19"
 
-class LoadObject;
-
-class LoadController {
+class LoadController : private fake::Responder {
  public:
   explicit LoadController(DWORD apartment);
-  ~LoadController();
   LoadController(const LoadController&) = delete;
   LoadController& operator=(const LoadController&) = delete;
 
-  bool Registered() const { return registered_; }
-  LONG LiveReferences() const;  // on every object made so far
-  LONG OverReleases() const { return overReleases_; }
+  bool Registered() const { return components_.Registered(); }
+  LONG LiveReferences() const { return components_.References(); }  // on every object made so far
+  LONG OverReleases() const { return components_.OverReleases(); }
 
   // The thread whose texts the calls on this thread carry.
   static void SetThread(int thread);
@@ -65,18 +60,12 @@ class LoadController {
   static const wchar_t* const kUrls[2];
   static long UnknownUrls();
 
-  // Used by the objects.
-  LoadObject* Make(int kind);
-  void CountOverRelease() { InterlockedIncrement(&overReleases_); }
-
  private:
-  std::optional<ComApartment> com_;  // left before the objects are deleted
-  bool registered_ = false;
-  DWORD cookies_[2] = {0, 0};
-  IClassFactory* factories_[2] = {nullptr, nullptr};
-  mutable std::mutex mutex_;
-  std::vector<LoadObject*> objects_;
-  volatile LONG overReleases_ = 0;
+  // fake::Responder: each command's answer as its plan says.
+  fake::Answer SendCommand(const fake::Command& command) override;
+  HRESULT GetErrorText(fake::Kind target, BSTR* text) override;
+
+  fake::Components components_;  // records nothing: only the counts
 };
 
 }  // namespace rel

@@ -1,60 +1,38 @@
 #pragma once
-// FakeController: the controller-access components for tests (the OB, the
-// BSO with its command service, the URL binder, the bound domain object and
-// the targets' error sources). Constructing one initialises COM on the
-// calling thread (STA unless told otherwise) and registers class objects
-// under CLSID_TavControllerObject and CLSID_TavUrlBinder with
-// CoRegisterClassObject, so that the component's own CoCreateInstance finds
-// them; destroying it revokes them and uninitialises COM. Release every
-// component object before the fixture goes. One fixture at a time per
-// apartment: a second registration of the same classes would be ambiguous.
+// FakeController: the fake controller-access components (fake::Components)
+// as the tests set them up: each step's answer is a setting below, or, per
+// command, a responder of the test's own; every call is recorded.
+// Constructing one initialises COM on the calling thread (STA unless told
+// otherwise) and registers the OB's and the URL binder's class objects, so
+// that the component's own CoCreateInstance finds them; destroying it revokes
+// them and uninitialises COM. Release every component object before the
+// fixture goes. One fixture at a time per apartment.
 //
 //   FakeController fake;                     // every step succeeds by default
 //   fake.initController = E_ACCESSDENIED;    // ...or make one fail
 //   fake.AnswerText(S_OK, L"7");             // a synchronous answer
+//   fake.respond = [](const fake::Command&) { ... };  // or each command's own
 //   <Init, then a request>
-//   fake.Events()  -> {L"OB created", L"OB.InitController(ctrl)", ...}
+//   fake.Events()  -> {L"OB created", L"OB.InitController(ctrl)", ...}  (Record.h)
 //   fake.SentAt(0) -> the command: target, verb, url, attribute, argument, rip
 //   fake.LiveObjects() == 0 && fake.OverReleases() == 0 once all is released
-//
-// Events, in the order they happen:
-//   "OB created"  "OB.InitController(<name>)"  "OB.CreateServiceObject"
-//   "BSO.QueryInterface(ITavCommandService)"  "Binder created"
-//   "Binder.BindUrl(<reserved>, <url>, ITavDomainObject|other)"
-//   "<target>.SendCommand"  "<target>.QueryInterface(ITavErrorSource)"
-//   "<target>.GetErrorText"  "<name> freed" (the last reference went)
-//   "Ungiven.<method>" (any call on the ungiven object)
-// where <target> is "BSO" or "Domain". Only these queries are logged.
 #include <windows.h>
 #include <oleauto.h>
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "kelvane.h"
+#include "tests/support/fake/Components.h"
 
-enum class FakeKind { kController, kService, kBinder, kDomainObject };
+using FakeKind = fake::Kind;
+using SentCommand = fake::SentCommand;
 
-// One SendCommand as the target saw it.
-struct SentCommand {
-  std::wstring target;  // L"BSO" (the command service) or L"Domain"
-  TavInParams* rip;     // the pointer exactly as it arrived
-  std::wstring verb, url, attribute, argument;  // L"<null>" for a null text
-  BSTR urlPointer;      // to prove the stored URL is passed itself
-  bool textsAreBstrs;   // verb, attribute, argument: non-null, length prefix == text
-  bool outZeroed;       // pOut's 32 bytes were all zero on entry
-  long liveBstrsInCall; // seam::LiveBstrs() while the call ran
-};
-
-class FakeObject;
-class FakeFactory;
-
-class FakeController {
+class FakeController : private fake::Responder {
  public:
   explicit FakeController(DWORD apartment = COINIT_APARTMENTTHREADED);
-  ~FakeController();
+  ~FakeController() override;
   FakeController(const FakeController&) = delete;
   FakeController& operator=(const FakeController&) = delete;
 
@@ -80,6 +58,9 @@ class FakeController {
   // SendCommand, on either target.
   HRESULT sendResult = S_OK;
   std::function<void(BSTR url)> whileSending;  // runs inside SendCommand, if set
+  // Each command's whole answer, if set (after whileSending): in place of
+  // sendResult and the answer below.
+  std::function<fake::Answer(const fake::Command&)> respond;
   bool hasErrorSource = true;          // the target answers ITavErrorSource
   const wchar_t* errorText = nullptr;  // what GetErrorText hands out; null: nothing
   size_t errorTextLength = 0;          // nonzero: exactly this many characters of
@@ -91,46 +72,35 @@ class FakeController {
   void AnswerText(HRESULT status, const wchar_t* text);  // VT_BSTR; null text: null string
   void AnswerValue(HRESULT status, const VARIANT& value);  // a type that owns nothing
 
-  bool Registered() const { return registered_; }
+  bool Registered() const { return components_.Registered(); }
   // Read these once the calls under test have returned.
-  const std::vector<std::wstring>& Events() const { return events_; }
-  void ClearEvents() { events_.clear(); }
-  const std::vector<SentCommand>& Sent() const { return sent_; }
+  const std::vector<std::wstring>& Events() const { return components_.Calls().Events(); }
+  void ClearEvents() { components_.ClearEvents(); }
+  const std::vector<SentCommand>& Sent() const { return components_.Calls().Sent(); }
   // One command of the record, or, when there is none at that place, a test
   // failure and an empty command that matches no expectation.
   const SentCommand& SentAt(size_t index) const;
   const SentCommand& LastSent() const;
-  int Created(FakeKind kind) const;
-  int Live(FakeKind kind) const;  // objects of that kind still referenced
-  int LiveObjects() const;
-  int OverReleases() const;       // Release calls on an object that had no reference
-  LONG References() const;        // the references held on all fake objects together
-
-  // Used by the fake objects; safe to call from several threads.
-  void Log(const std::wstring& event);
-  void RecordSent(const SentCommand& command);
-  void FillAnswer(TavOutParams* out) const;
-  FakeObject* Make(FakeKind kind);
-  IUnknown* Ungiven() const;
-  void CountOverRelease();
+  int Created(FakeKind kind) const { return components_.Created(kind); }
+  int Live(FakeKind kind) const { return components_.Live(kind); }  // still referenced
+  int LiveObjects() const { return components_.LiveObjects(); }
+  int OverReleases() const { return static_cast<int>(components_.OverReleases()); }
+  LONG References() const { return components_.References(); }  // on all fake objects
+  // Returns once every answer a responder delivers from another thread is made.
+  void WaitForDeliveries() { components_.WaitForDeliveries(); }
 
  private:
-  mutable std::mutex mutex_;  // guards the records below across threads
-  HRESULT comInit_;
-  bool registered_ = false;
-  DWORD controllerCookie_ = 0;
-  DWORD binderCookie_ = 0;
-  FakeFactory* controllerFactory_;
-  FakeFactory* binderFactory_;
-  IUnknown* ungiven_;
-  std::vector<FakeObject*> objects_;  // kept until the fixture goes
-  std::vector<std::wstring> events_;
-  std::vector<SentCommand> sent_;
-  int overReleases_ = 0;
+  // fake::Responder: the answers the settings above give.
+  HRESULT Create(fake::Kind kind) override;
+  bool Answers(fake::Kind kind, REFIID iid) override;
+  bool RefusedQueryWritesUngiven() override { return failedQueriesWriteUngiven; }
+  HRESULT InitController(BSTR name) override;
+  fake::Handout CreateServiceObject() override;
+  fake::Binding BindUrl(long reserved, BSTR url) override;
+  fake::Answer SendCommand(const fake::Command& command) override;
+  HRESULT GetErrorText(fake::Kind target, BSTR* text) override;
 
-  HRESULT answerStatus_ = S_OK;
-  VARIANT answerValue_;        // non-string answers, copied bit for bit
-  bool answerIsText_ = false;
-  bool answerTextIsNull_ = false;
-  std::wstring answerText_;    // string answers are allocated fresh per send
+  fake::Answer answer_;
+  std::wstring answerText_;  // what a text answer points into
+  fake::Components components_;  // last: made after the settings, gone before them
 };
