@@ -6,16 +6,9 @@
 #   check_msi.sh WORK BUILD MSI
 set -euo pipefail
 work=$1 msi=$3
-export KELVANE_BUILD=$2
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../x64/prefix64.sh"
-x64_prefix_up "$work"
-unset TAVSIM_DATA
-mkdir -p "$work/storage"
-TAVSIM_STORAGE=$(winepath -w "$work/storage")
-export TAVSIM_STORAGE
-
 source "$here/automation-test.sh"
+automation_prefix "$work" "$2"
 clsid=$(automation_id KelvaneDomain)
 roots=('HKCR\Kelvane.Automation' 'HKCR\Kelvane.Automation.1' "HKCR\\CLSID\\$clsid"
        "HKCR\\TypeLib\\$(automation_id KelvaneAutomation)")

@@ -16,20 +16,11 @@
 # closing line sums the scripts' checks and this script's own.
 set -euo pipefail
 mode=$1 work=$2
-export KELVANE_BUILD=$3
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../x64/prefix64.sh"
-x64_prefix_up "$work"
-
 source "$here/automation-test.sh"
+automation_prefix "$work" "$3" "$here/../../simulator/data/demo" "$here/data/lab"
 
 automation_clsid=$(automation_id KelvaneDomain)
-data=$work/data storage=$work/storage
-mkdir -p "$data" "$storage"
-cp -r "$here/../../simulator/data/demo" "$here/data/lab" "$data/"
-TAVSIM_DATA=$(winepath -w "$data")
-TAVSIM_STORAGE=$(winepath -w "$storage")
-export TAVSIM_DATA TAVSIM_STORAGE
 
 case $mode in
   inproc | apartment)
