@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/remote/RemoteSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/remote/SurrogateProcess.h"
 
 namespace {
@@ -68,20 +69,11 @@ class HeldSave {
   // Starts the client with --timeout `seconds`; true once its save has begun
   // (its temporary file is there: the rename then waits for the held file).
   bool Start(const wchar_t* cli, const wchar_t* seconds) {
-    std::wstring command = std::wstring(L"\"") + cli +
-                           L"\" save /demo/CONFIG/Axes held --async --out-of-process --timeout " + seconds;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
-      return false;
-    }
-    m_client.Reset(info.hProcess);
-    ScopedHandle thread(info.hThread);
+    m_client = StartChild(std::wstring(L"\"") + cli +
+                              L"\" save /demo/CONFIG/Axes held --async --out-of-process --timeout " +
+                              seconds,
+                          ChildHandles::kOurs);
+    if (!m_client) return false;
     const ULONGLONG end = GetTickCount64() + kWaitMs;
     while (!TemporaryFileIn(m_folder) && GetTickCount64() < end) Sleep(20);
     return TemporaryFileIn(m_folder);

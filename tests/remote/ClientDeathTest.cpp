@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "com/ScopedBstr.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FakeCallback.h"
 #include "tests/remote/RemoteSupport.h"
 #include "tests/remote/SurrogateProcess.h"
@@ -24,28 +25,38 @@ const wchar_t kUnblock[] = L"Local\\kelvane-remote-callback-unblock";
 const wchar_t kGo[] = L"Local\\kelvane-remote-survivor-go";
 
 ScopedHandle StartClient(const wchar_t* test) {
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = std::wstring(L"\"") + self +
-                         L"\" --gtest_also_run_disabled_tests --gtest_filter=ClientDeath.DISABLED_" + test;
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &info)) {
-    return ScopedHandle();
-  }
-  ScopedHandle thread(info.hThread);
-  return ScopedHandle(info.hProcess);
+  return StartChild(QuotedSelf() + L" --gtest_also_run_disabled_tests --gtest_filter=ClientDeath.DISABLED_" +
+                        test,
+                    ChildHandles::kItsOwn);
 }
 
-ComPtr<IKelvane> RemoteAxes() {
-  ComPtr<IKelvane> kelvane = CreateKelvane(CLSCTX_LOCAL_SERVER);
-  if (!kelvane) return kelvane;
-  ScopedBstr url;
-  url.Assign(L"/demo/CONFIG/Axes");
-  EXPECT_EQ(S_OK, kelvane->Init(url.Get()));
-  return kelvane;
+// The named events a test meets a client it started on: the client sets
+// `signal` (it is ready, or blocked), the test sets `answer` (go on).
+struct Meeting {
+  Meeting(const wchar_t* signalName, const wchar_t* answerName)
+      : signal(CreateEventW(nullptr, TRUE, FALSE, signalName)),
+        answer(CreateEventW(nullptr, TRUE, FALSE, answerName)) {}
+  ScopedHandle signal, answer;
+};
+
+// Starts the client that runs `test`, and waits until it has set the
+// meeting's signal.
+testing::AssertionResult StartAndMeet(const wchar_t* test, const Meeting& meeting,
+                                      ScopedHandle* client) {
+  *client = StartClient(test);
+  if (!*client) return testing::AssertionFailure() << "the client did not start";
+  if (WaitForSingleObject(meeting.signal.Get(), kWaitMs) != WAIT_OBJECT_0)
+    return testing::AssertionFailure() << "the client did not signal";
+  return testing::AssertionSuccess();
+}
+
+// A started client's exit code once it has ended, or STILL_ACTIVE when it
+// has not within kWaitMs.
+DWORD ExitCodeOf(const ScopedHandle& client) {
+  DWORD code = STILL_ACTIVE;
+  if (WaitForSingleObject(client.Get(), kWaitMs) == WAIT_OBJECT_0)
+    GetExitCodeProcess(client.Get(), &code);
+  return code;
 }
 
 // A client's start: the object made, then the orchestrating test told so
@@ -54,7 +65,7 @@ ComPtr<IKelvane> ReadyThenWait(const wchar_t* readyName, const wchar_t* goName, 
   ScopedHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, readyName));
   ScopedHandle go(OpenEventW(SYNCHRONIZE, FALSE, goName));
   EXPECT_TRUE(ready && go);
-  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ComPtr<IKelvane> kelvane = AxesKelvane(CLSCTX_LOCAL_SERVER);
   if (!ready || !go || !kelvane) return ComPtr<IKelvane>();
   SetEvent(ready.Get());
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(go.Get(), ms));
@@ -65,7 +76,7 @@ ComPtr<IKelvane> ReadyThenWait(const wchar_t* readyName, const wchar_t* goName, 
 // without releasing anything.
 TEST(ClientDeath, DISABLED_Dies) {
   ComApartment mta(COINIT_MULTITHREADED);
-  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ComPtr<IKelvane> kelvane = AxesKelvane(CLSCTX_LOCAL_SERVER);
   ASSERT_TRUE(kelvane);
   ComPtr<FakeCallback> callback = FakeCallback::Make();
   for (unsigned long i = 0; i < 20; ++i) {
@@ -97,24 +108,17 @@ TEST(ClientDeath, DISABLED_Survives) {
 
 TEST(ClientDeath, TheSurrogateServesTheOthersAndEndsWithTheLastClient) {
   ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
-  ScopedHandle ready(CreateEventW(nullptr, TRUE, FALSE, kReady));
-  ScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, kGo));
-  ScopedHandle survivor = StartClient(L"Survives");
-  ASSERT_TRUE(survivor);
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready.Get(), kWaitMs));
+  const Meeting meeting(kReady, kGo);
+  ScopedHandle survivor;
+  ASSERT_TRUE(StartAndMeet(L"Survives", meeting, &survivor));
 
   ScopedHandle dying = StartClient(L"Dies");
   ASSERT_TRUE(dying);
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(dying.Get(), kWaitMs));
-  DWORD code = 0;
-  GetExitCodeProcess(dying.Get(), &code);
-  EXPECT_EQ(3u, code) << "the dying client did not get its requests accepted";
+  EXPECT_EQ(3u, ExitCodeOf(dying)) << "the dying client did not get its requests accepted";
   EXPECT_EQ(1u, SurrogateProcesses().size());
 
-  SetEvent(go.Get());
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(survivor.Get(), kWaitMs));
-  GetExitCodeProcess(survivor.Get(), &code);
-  EXPECT_EQ(0u, code) << "the surviving client's requests failed";
+  SetEvent(meeting.answer.Get());
+  EXPECT_EQ(0u, ExitCodeOf(survivor)) << "the surviving client's requests failed";
   EXPECT_TRUE(NoSurrogateWithin(kWaitMs)) << "the dead client's objects keep the surrogate";
   for (DWORD id : SurrogateProcesses()) KillProcess(id);
 }
@@ -122,7 +126,7 @@ TEST(ClientDeath, TheSurrogateServesTheOthersAndEndsWithTheLastClient) {
 // A client that dies holding its object, having asked nothing.
 TEST(ClientDeath, DISABLED_DiesHolding) {
   ComApartment mta(COINIT_MULTITHREADED);
-  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ComPtr<IKelvane> kelvane = AxesKelvane(CLSCTX_LOCAL_SERVER);
   ASSERT_TRUE(kelvane);
   TerminateProcess(GetCurrentProcess(), 3);
 }
@@ -155,11 +159,9 @@ TEST(ClientDeath, DISABLED_Holds) {
 // has gone it ends too, though every dead one's object is still there.
 TEST(ClientDeath, ManyDeadClientsDoNotKeepTheSurrogate) {
   ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
-  ScopedHandle ready(CreateEventW(nullptr, TRUE, FALSE, kHolderReady));
-  ScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, kHolderGo));
-  ScopedHandle holder = StartClient(L"Holds");
-  ASSERT_TRUE(holder);
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready.Get(), kWaitMs));
+  const Meeting meeting(kHolderReady, kHolderGo);
+  ScopedHandle holder;
+  ASSERT_TRUE(StartAndMeet(L"Holds", meeting, &holder));
   const std::vector<DWORD> serving = SurrogateProcesses();
   ASSERT_EQ(1u, serving.size());
 
@@ -170,16 +172,15 @@ TEST(ClientDeath, ManyDeadClientsDoNotKeepTheSurrogate) {
     for (ScopedHandle& client : batch) client = StartClient(L"DiesHolding");
     for (ScopedHandle& client : batch) {
       ASSERT_TRUE(client);
-      ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.Get(), kWaitMs));
-      DWORD code = 0;
-      GetExitCodeProcess(client.Get(), &code);
+      const DWORD code = ExitCodeOf(client);
+      ASSERT_NE(STILL_ACTIVE, code);
       if (code == 3) ++died;
     }
   }
   EXPECT_EQ(kDead, died) << "clients that did not get their object";
   EXPECT_EQ(serving, SurrogateProcesses()) << "one surrogate served them all";
 
-  SetEvent(go.Get());
+  SetEvent(meeting.answer.Get());
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder.Get(), kWaitMs));
   const ULONGLONG gone = GetTickCount64();
   EXPECT_TRUE(NoSurrogateWithin(kWaitMs)) << "dead clients keep the surrogate";
@@ -194,10 +195,7 @@ TEST(ClientDeath, ADeadClientsClassObjectDoesNotKeepTheSurrogate) {
   ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
   ScopedHandle client = StartClient(L"DiesHoldingTheClassObject");
   ASSERT_TRUE(client);
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.Get(), kWaitMs));
-  DWORD code = 0;
-  GetExitCodeProcess(client.Get(), &code);
-  EXPECT_EQ(3u, code) << "the client did not get the class object";
+  EXPECT_EQ(3u, ExitCodeOf(client)) << "the client did not get the class object";
   EXPECT_TRUE(NoSurrogateWithin(20000)) << "a dead client's class object keeps the surrogate";
   for (DWORD id : SurrogateProcesses()) KillProcess(id);
 }
@@ -208,7 +206,7 @@ TEST(ClientDeath, DISABLED_BlocksInItsCallback) {
   ScopedHandle blocked(OpenEventW(EVENT_MODIFY_STATE, FALSE, kBlocked));
   ScopedHandle unblock(OpenEventW(SYNCHRONIZE, FALSE, kUnblock));
   ASSERT_TRUE(blocked && unblock);
-  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ComPtr<IKelvane> kelvane = AxesKelvane(CLSCTX_LOCAL_SERVER);
   ASSERT_TRUE(kelvane);
   ComPtr<FakeCallback> callback = FakeCallback::Make();
   callback->hook = [&] {
@@ -227,14 +225,12 @@ TEST(ClientDeath, DISABLED_BlocksInItsCallback) {
 TEST(ClientDeath, ABlockingCallbackDelaysNoOtherClient) {
   ComApartment mta(COINIT_MULTITHREADED);
   ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
-  ScopedHandle blocked(CreateEventW(nullptr, TRUE, FALSE, kBlocked));
-  ScopedHandle unblock(CreateEventW(nullptr, TRUE, FALSE, kUnblock));
-  ScopedHandle blocker = StartClient(L"BlocksInItsCallback");
-  ASSERT_TRUE(blocker);
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(blocked.Get(), kWaitMs));
+  const Meeting meeting(kBlocked, kUnblock);
+  ScopedHandle blocker;
+  ASSERT_TRUE(StartAndMeet(L"BlocksInItsCallback", meeting, &blocker));
 
   {
-    ComPtr<IKelvane> kelvane = RemoteAxes();
+    ComPtr<IKelvane> kelvane = AxesKelvane(CLSCTX_LOCAL_SERVER);
     ASSERT_TRUE(kelvane);
     ComPtr<FakeCallback> callback = FakeCallback::Make();
     TavInParams rip = callback->Request(Async, 2);
@@ -245,12 +241,9 @@ TEST(ClientDeath, ABlockingCallbackDelaysNoOtherClient) {
         << "the other client's blocked callback holds this one's answer";
     std::printf("answered in %llu ms while another client's callback blocks\n",
                 static_cast<unsigned long long>(GetTickCount64() - asked));
-    SetEvent(unblock.Get());
+    SetEvent(meeting.answer.Get());
   }
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(blocker.Get(), kWaitMs));
-  DWORD code = 0;
-  GetExitCodeProcess(blocker.Get(), &code);
-  EXPECT_EQ(0u, code) << "the blocking client's own request was lost";
+  EXPECT_EQ(0u, ExitCodeOf(blocker)) << "the blocking client's own request was lost";
   EXPECT_TRUE(NoSurrogateWithin(kWaitMs));
   for (DWORD id : SurrogateProcesses()) KillProcess(id);
 }

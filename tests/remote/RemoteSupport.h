@@ -11,6 +11,7 @@
 
 #include "com/ComApartment.h"
 #include "com/ComPtr.h"
+#include "com/ScopedBstr.h"
 #include "com/ScopedHandle.h"
 #include "kelvane.h"
 #include "tests/support/ApartmentThread.h"
@@ -31,6 +32,17 @@ inline ComPtr<IKelvane> CreateKelvane(DWORD context = CLSCTX_INPROC_SERVER) {
   }
   EXPECT_EQ(S_OK, hr);
   return kelvane;
+}
+
+// A Kelvane object of `context` initialised for the demo's domain Axes, or
+// null (with a test failure) when it cannot be made or initialised.
+inline ComPtr<IKelvane> AxesKelvane(DWORD context = CLSCTX_INPROC_SERVER) {
+  ComPtr<IKelvane> kelvane = CreateKelvane(context);
+  if (!kelvane) return kelvane;
+  ScopedBstr url;
+  const HRESULT hr = url.Assign(L"/demo/CONFIG/Axes") ? kelvane->Init(url.Get()) : E_OUTOFMEMORY;
+  EXPECT_EQ(S_OK, hr);
+  return SUCCEEDED(hr) ? kelvane : ComPtr<IKelvane>();
 }
 
 // An interface marshaled for another apartment of this process, unmarshaled

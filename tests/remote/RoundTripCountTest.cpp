@@ -43,11 +43,8 @@ LONG TripsOfAFullDrain(IKelvane* kelvane, ULONG* names) {
 TEST(RoundTripCountTest, NamesFromAnotherApartmentComeInOneRoundTrip) {
   ASSERT_TRUE(bench::CountRoundTrips());
   ComApartment sta(COINIT_APARTMENTTHREADED);
-  ComPtr<IKelvane> kelvane = CreateKelvane();
+  ComPtr<IKelvane> kelvane = AxesKelvane();
   ASSERT_TRUE(kelvane);
-  ScopedBstr url;
-  url.Assign(L"/demo/CONFIG/Axes");
-  ASSERT_EQ(S_OK, kelvane->Init(url.Get()));
   RunHandedOver(kelvane.Get(), COINIT_MULTITHREADED, [&](IKelvane* remote) {
     ULONG names = 0;
     EXPECT_EQ(1, TripsOfAFullDrain(remote, &names));
@@ -90,11 +87,8 @@ TEST(RoundTripCountTest, TheEnumeratorOutlivesTheApartmentThatReceivedIt) {
   bool local = false;
   {
     ComApartment sta(COINIT_APARTMENTTHREADED);
-    ComPtr<IKelvane> kelvane = CreateKelvane();
+    ComPtr<IKelvane> kelvane = AxesKelvane();
     ASSERT_TRUE(kelvane);
-    ScopedBstr url;
-    url.Assign(L"/demo/CONFIG/Axes");
-    ASSERT_EQ(S_OK, kelvane->Init(url.Get()));
     RunHandedOver(kelvane.Get(), COINIT_MULTITHREADED, [&](IKelvane* remote) {
       TavRetrievalParams retrieval = Retrieval();
       EXPECT_EQ(S_OK, remote->GetAllTypeNames(nullptr, &retrieval, kept.Receive()));

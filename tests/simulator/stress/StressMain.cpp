@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com/ComPtr.h"
@@ -22,6 +23,7 @@
 #include "com/ScopedHandle.h"
 #include "kelvane.h"
 #include "simulator/ControllerObject.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -217,26 +219,13 @@ struct Child {
 };
 
 bool Start(const std::wstring& role, int index, const std::wstring& goEvent, Child* child) {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring line = L"\"" + std::wstring(self) + L"\" " + role + L" " + std::to_wstring(index) +
-                      L" " + goEvent;
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
   // The children report on this program's own output.
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &info)) {
-    return false;
-  }
-  ScopedHandle thread(info.hThread);
+  ScopedHandle process = StartChild(
+      QuotedSelf() + L" " + role + L" " + std::to_wstring(index) + L" " + goEvent, ChildHandles::kOurs);
+  if (!process) return false;
   child->role = role;
   child->index = index;
-  child->process.Reset(info.hProcess);
+  child->process = std::move(process);
   return true;
 }
 
