@@ -77,6 +77,24 @@ class UnloadTest : public ::testing::Test {
     }
   }
 
+  // A Kelvane object of `context` with `count` saves queued behind the held
+  // first target (ASSERT_NO_FATAL_FAILURE around it).
+  void QueueHeldSaves(DWORD context, FakeCallback* callback, int count, ComPtr<IKelvane>* kelvane,
+                      ScopedHandle* held) const {
+    *kelvane = CreateKelvane(context);
+    ASSERT_TRUE(*kelvane);
+    *held = HoldFirstTarget();
+    QueueSaves(kelvane->Get(), callback, count);
+  }
+
+  // Every one of `count` saves answered S_OK, and carried out.
+  void ExpectSavesCarriedOut(const FakeCallback& callback, int count) const {
+    ASSERT_TRUE(callback.WaitForCalls(count, kWaitMs, FakeWait::kBlocked))
+        << callback.Results().size() << " of " << count << " answered";
+    for (const CallbackResult& result : callback.Results()) EXPECT_EQ(S_OK, result.status);
+    EXPECT_EQ(count, SavedFiles(count));
+  }
+
   // Lets go of `kelvane` on a thread of the multithreaded apartment while
   // this thread holds the first target for `holdMs`, then waits for that
   // Release to return.
@@ -97,10 +115,9 @@ class UnloadTest : public ::testing::Test {
 TEST_F(UnloadTest, InProcessQueuedSavesOutliveCoFreeUnusedLibraries) {
   constexpr int kSaves = 8;
   ComPtr<FakeCallback> callback = FakeCallback::Make();
-  ComPtr<IKelvane> kelvane = CreateKelvane(CLSCTX_INPROC_SERVER);
-  ASSERT_TRUE(kelvane);
-  ScopedHandle held = HoldFirstTarget();
-  QueueSaves(kelvane.Get(), callback.Get(), kSaves);
+  ComPtr<IKelvane> kelvane;
+  ScopedHandle held;
+  ASSERT_NO_FATAL_FAILURE(QueueHeldSaves(CLSCTX_INPROC_SERVER, callback.Get(), kSaves, &kelvane, &held));
 
   volatile LONG stop = 0;
   std::thread freer([&stop] {
@@ -113,27 +130,19 @@ TEST_F(UnloadTest, InProcessQueuedSavesOutliveCoFreeUnusedLibraries) {
   ReleaseWhileHeld(&kelvane, &held, 400);
   InterlockedExchange(&stop, 1);
   freer.join();
-
-  ASSERT_TRUE(callback->WaitForCalls(kSaves, kWaitMs, FakeWait::kBlocked));
-  for (const CallbackResult& result : callback->Results()) EXPECT_EQ(S_OK, result.status);
-  EXPECT_EQ(kSaves, SavedFiles(kSaves));
+  ExpectSavesCarriedOut(*callback.Get(), kSaves);
 }
 
 TEST_F(UnloadTest, OutOfProcessQueuedSavesAreCarriedOutAfterTheLastRelease) {
   constexpr int kSaves = 12;
   ComPtr<FakeCallback> callback = FakeCallback::Make();
-  ComPtr<IKelvane> kelvane = CreateKelvane(CLSCTX_LOCAL_SERVER);
-  ASSERT_TRUE(kelvane);
-  ScopedHandle held = HoldFirstTarget();
-  QueueSaves(kelvane.Get(), callback.Get(), kSaves);
+  ComPtr<IKelvane> kelvane;
+  ScopedHandle held;
+  ASSERT_NO_FATAL_FAILURE(QueueHeldSaves(CLSCTX_LOCAL_SERVER, callback.Get(), kSaves, &kelvane, &held));
   // Longer than the surrogate's linger and grace together: a surrogate that
   // took the drain for an idle DLL has ended by then.
   ReleaseWhileHeld(&kelvane, &held, 2500);
-
-  ASSERT_TRUE(callback->WaitForCalls(kSaves, kWaitMs, FakeWait::kBlocked))
-      << callback->Results().size() << " of " << kSaves << " answered";
-  for (const CallbackResult& result : callback->Results()) EXPECT_EQ(S_OK, result.status);
-  EXPECT_EQ(kSaves, SavedFiles(kSaves));
+  ExpectSavesCarriedOut(*callback.Get(), kSaves);
 }
 
 // A callback that lets go of the last reference inside its first answer,

@@ -71,12 +71,7 @@ TEST_F(Binding, BindUrlGivesADomainObjectOnlyForAnExistingDomain) {
   ASSERT_TRUE(domain);
   EXPECT_EQ(Send(domain.Get(), L"Get", L"/plant/CONFIG/Axes", L"NumChilds", L"").data, L"2");
 
-  struct Case {
-    const wchar_t* url;
-    HRESULT status;
-    std::wstring text;
-  };
-  const Case cases[] = {
+  const UrlFailure cases[] = {
       {L"/plant/CONFIG/Nosuch", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
        L"unknown domain \"Nosuch\" of controller \"plant\"; "},
       {L"/nosuch/CONFIG/Axes", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
@@ -93,7 +88,7 @@ TEST_F(Binding, BindUrlGivesADomainObjectOnlyForAnExistingDomain) {
       {L"/plant/CONFIG/", E_INVALIDARG,
        L"malformed URL \"/plant/CONFIG/\": expected /controller/CONFIG/domain; "},
   };
-  for (const Case& c : cases) {
+  for (const UrlFailure& c : cases) {
     domain = Bind(c.url, &r);
     EXPECT_EQ(r.hr, S_OK) << c.url;
     EXPECT_EQ(Hex(r.status), Hex(c.status)) << c.url;

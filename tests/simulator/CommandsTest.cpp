@@ -86,12 +86,7 @@ TEST_F(Commands, RefusedCommandsFailTheCallWithTheirText) {
 
 TEST_F(Commands, DomainsThatCannotBeReadFailThroughTheStatus) {
   ComPtr<ITavCommandService> service = Service(L"plant");
-  struct Case {
-    const wchar_t* url;
-    HRESULT status;
-    std::wstring text;
-  };
-  const Case cases[] = {
+  const UrlFailure cases[] = {
       {L"/plant/CONFIG/Nosuch", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
        L"unknown domain \"Nosuch\" of controller \"plant\"; "},
       {L"/plant/CONFIG/Folder", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
@@ -102,7 +97,7 @@ TEST_F(Commands, DomainsThatCannotBeReadFailThroughTheStatus) {
        L"domain file \"" + DataPath(L"plant\\Broken") +
            L"\" line 1 holds a TAB, which a type name cannot hold; "},
   };
-  for (const Case& c : cases) {
+  for (const UrlFailure& c : cases) {
     for (const wchar_t* attribute : {L"TypeNames", L"NumChilds"}) {
       const SendResult r = Send(service.Get(), L"Get", c.url, attribute, L"");
       EXPECT_EQ(r.hr, S_OK);

@@ -19,6 +19,14 @@ struct SendResult {
   std::wstring errorText;  // ITavErrorSource's text after a failed call
 };
 
+// A URL that a bind or a command names, and the failure status and text
+// that the simulator answers it with: a row of the tables of failing URLs.
+struct UrlFailure {
+  const wchar_t* url;
+  HRESULT status;
+  std::wstring text;
+};
+
 class SimTest : public testing::Test {
  protected:
   void SetUp() override;
