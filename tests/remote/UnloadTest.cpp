@@ -30,6 +30,9 @@ class UnloadTest : public ::testing::Test {
     SetEnvironmentVariableW(L"TAVSIM_STORAGE", storage_.c_str());
   }
   void TearDown() override {
+    callback_.Reset();
+    kelvane_.Reset();
+    held_.Reset();
     EXPECT_TRUE(NoSurrogateWithin(kWaitMs)) << "the surrogate outlived its last object";
     for (DWORD id : SurrogateProcesses()) KillProcess(id);
     SetEnvironmentVariableW(L"TAVSIM_STORAGE", nullptr);
@@ -77,21 +80,20 @@ class UnloadTest : public ::testing::Test {
     }
   }
 
-  // A Kelvane object of `context` with `count` saves queued behind the held
-  // first target (ASSERT_NO_FATAL_FAILURE around it).
-  void QueueHeldSaves(DWORD context, FakeCallback* callback, int count, ComPtr<IKelvane>* kelvane,
-                      ScopedHandle* held) const {
-    *kelvane = CreateKelvane(context);
-    ASSERT_TRUE(*kelvane);
-    *held = HoldFirstTarget();
-    QueueSaves(kelvane->Get(), callback, count);
+  // kelvane_: a Kelvane object of `context` with `count` saves queued behind
+  // the held first target (ASSERT_NO_FATAL_FAILURE around it).
+  void QueueHeldSaves(DWORD context, int count) {
+    kelvane_ = CreateKelvane(context);
+    ASSERT_TRUE(kelvane_);
+    held_ = HoldFirstTarget();
+    QueueSaves(kelvane_.Get(), callback_.Get(), count);
   }
 
   // Every one of `count` saves answered S_OK, and carried out.
-  void ExpectSavesCarriedOut(const FakeCallback& callback, int count) const {
-    ASSERT_TRUE(callback.WaitForCalls(count, kWaitMs, FakeWait::kBlocked))
-        << callback.Results().size() << " of " << count << " answered";
-    for (const CallbackResult& result : callback.Results()) EXPECT_EQ(S_OK, result.status);
+  void ExpectSavesCarriedOut(int count) const {
+    ASSERT_TRUE(callback_->WaitForCalls(count, kWaitMs, FakeWait::kBlocked))
+        << callback_->Results().size() << " of " << count << " answered";
+    for (const CallbackResult& result : callback_->Results()) EXPECT_EQ(S_OK, result.status);
     EXPECT_EQ(count, SavedFiles(count));
   }
 
@@ -110,14 +112,15 @@ class UnloadTest : public ::testing::Test {
 
   std::wstring storage_;
   ComApartment m_mta{COINIT_MULTITHREADED};
+  // What QueueHeldSaves makes, let go of before the apartment.
+  ComPtr<FakeCallback> callback_ = FakeCallback::Make();
+  ComPtr<IKelvane> kelvane_;
+  ScopedHandle held_;
 };
 
 TEST_F(UnloadTest, InProcessQueuedSavesOutliveCoFreeUnusedLibraries) {
   constexpr int kSaves = 8;
-  ComPtr<FakeCallback> callback = FakeCallback::Make();
-  ComPtr<IKelvane> kelvane;
-  ScopedHandle held;
-  ASSERT_NO_FATAL_FAILURE(QueueHeldSaves(CLSCTX_INPROC_SERVER, callback.Get(), kSaves, &kelvane, &held));
+  ASSERT_NO_FATAL_FAILURE(QueueHeldSaves(CLSCTX_INPROC_SERVER, kSaves));
 
   volatile LONG stop = 0;
   std::thread freer([&stop] {
@@ -127,22 +130,19 @@ TEST_F(UnloadTest, InProcessQueuedSavesOutliveCoFreeUnusedLibraries) {
       Sleep(20);
     }
   });
-  ReleaseWhileHeld(&kelvane, &held, 400);
+  ReleaseWhileHeld(&kelvane_, &held_, 400);
   InterlockedExchange(&stop, 1);
   freer.join();
-  ExpectSavesCarriedOut(*callback.Get(), kSaves);
+  ExpectSavesCarriedOut(kSaves);
 }
 
 TEST_F(UnloadTest, OutOfProcessQueuedSavesAreCarriedOutAfterTheLastRelease) {
   constexpr int kSaves = 12;
-  ComPtr<FakeCallback> callback = FakeCallback::Make();
-  ComPtr<IKelvane> kelvane;
-  ScopedHandle held;
-  ASSERT_NO_FATAL_FAILURE(QueueHeldSaves(CLSCTX_LOCAL_SERVER, callback.Get(), kSaves, &kelvane, &held));
+  ASSERT_NO_FATAL_FAILURE(QueueHeldSaves(CLSCTX_LOCAL_SERVER, kSaves));
   // Longer than the surrogate's linger and grace together: a surrogate that
   // took the drain for an idle DLL has ended by then.
-  ReleaseWhileHeld(&kelvane, &held, 2500);
-  ExpectSavesCarriedOut(*callback.Get(), kSaves);
+  ReleaseWhileHeld(&kelvane_, &held_, 2500);
+  ExpectSavesCarriedOut(kSaves);
 }
 
 // A callback that lets go of the last reference inside its first answer,
