@@ -49,6 +49,10 @@ enum class Delivery {
   kCallbackLater,  // an asynchronous request's callback, from another thread after
                    // SendCommand returned; a synchronous request's pOut
 };
+// The callback is called directly, as a free-threaded controller would call
+// it: from the sending thread (kCallbackNow) or from a thread of the
+// multithreaded apartment (kCallbackLater), which the fake waits for before
+// it goes (Components::WaitForDeliveries).
 
 // What one command answers. The texts are not copied until the answer is
 // delivered: they stay the responder's and must outlive the call.
