@@ -4,18 +4,13 @@
 # its root its own README, the LICENSE and the CHANGELOG, and in cmake/ the
 # cross toolchains of both bitnesses, so
 # that a project outside the clone needs nothing else of ours. The servers
-# and their symbols (debug/) are installed where they are built.
+# and their symbols (debug/) are installed where they are built, the
+# identifiers' library and the header target by KelvaneInterfaces.cmake.
 include(CMakePackageConfigHelpers)
-
-add_library(kelvane_headers INTERFACE)
-target_link_libraries(kelvane_headers INTERFACE kelvane_interfaces ole32 oleaut32 uuid)
-set_target_properties(kelvane_headers PROPERTIES EXPORT_NAME headers)
 
 install(FILES ${KELVANE_GENERATED_DIR}/kelvane.h ${KELVANE_GENERATED_DIR}/kelvane_i.c
               ${CMAKE_SOURCE_DIR}/interfaces/kelvane.idl
         DESTINATION include)
-install(TARGETS kelvane_interfaces kelvane_headers EXPORT KelvaneTargets
-        ARCHIVE DESTINATION lib)
 install(EXPORT KelvaneTargets NAMESPACE Kelvane:: DESTINATION lib/cmake/Kelvane)
 
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/KelvaneConfig.cmake.in

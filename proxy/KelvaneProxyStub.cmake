@@ -50,4 +50,10 @@ function(kelvane_add_proxy_stub target idl widl)
   target_link_libraries(${target} PRIVATE rpcrt4 oleaut32 ole32 uuid)
   target_link_options(${target} PRIVATE -static-libgcc -static
                       -Wl,--enable-stdcall-fixup -Wl,--fatal-warnings)
+  # Built into KELVANE_BIN_DIR and installed into KELVANE_BIN_DESTINATION,
+  # which the tree of each bitness sets.
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KELVANE_BIN_DIR})
+  kelvane_version_resource(${target} "Kelvane proxy/stub of the component's interfaces${KELVANE_DESCRIPTION_SUFFIX}")
+  kelvane_shipped_binary(${target} runtime ${KELVANE_DEBUG_DESTINATION})
+  install(TARGETS ${target} LIBRARY DESTINATION ${KELVANE_BIN_DESTINATION} COMPONENT runtime)
 endfunction()
