@@ -26,31 +26,31 @@ idl_guid() {
     ($1 == "library" || $1 == "coclass" || $1 == "interface" || $1 == "dispinterface") &&
         $2 == name && $0 !~ /;/ { print "{" id "}"; exit }' "$1"
 }
-kelvane_idl=$src/interfaces/kelvane.idl auto_idl=$src/automation/kelvaneauto.idl
 while read -r variable idl name; do
-  expected=$(idl_guid "${!idl}" "$name")
-  [ -n "$expected" ] || { fail "$name is not defined in ${!idl}"; continue; }
+  idl=$src/$idl
+  expected=$(idl_guid "$idl" "$name")
+  [ -n "$expected" ] || { fail "$name is not defined in $idl"; continue; }
   check "$variable" equals "$(defined "$variable")" "$expected"
 done <<'EOF'
-LIBID_KELVANELib kelvane_idl KELVANELib
-CLSID_Kelvane kelvane_idl Kelvane
-IID_IEnumTypeNames kelvane_idl IEnumTypeNames
-IID_IKelvane kelvane_idl IKelvane
-IID_ITavHelperBase kelvane_idl ITavHelperBase
-IID_ITavSubscribe kelvane_idl ITavSubscribe
-IID_ITavControllerObject kelvane_idl ITavControllerObject
-IID_ITavCommandService kelvane_idl ITavCommandService
-IID_ITavUrlBinder kelvane_idl ITavUrlBinder
-IID_ITavDomainObject kelvane_idl ITavDomainObject
-IID_ITavErrorSource kelvane_idl ITavErrorSource
-IID_ITavCallback kelvane_idl ITavCallback
-CLSID_TavControllerObject kelvane_idl TavControllerObject
-CLSID_TavUrlBinder kelvane_idl TavUrlBinder
-LIBID_KelvaneAutomation auto_idl KelvaneAutomation
-IID_ITypeNames auto_idl ITypeNames
-IID_IKelvaneDomain auto_idl IKelvaneDomain
-DIID__IKelvaneDomainEvents auto_idl _IKelvaneDomainEvents
-CLSID_KelvaneDomain auto_idl KelvaneDomain
+LIBID_KELVANELib interfaces/kelvane.idl KELVANELib
+CLSID_Kelvane interfaces/kelvane.idl Kelvane
+IID_IEnumTypeNames interfaces/kelvane.idl IEnumTypeNames
+IID_IKelvane interfaces/kelvane.idl IKelvane
+IID_ITavHelperBase interfaces/kelvane.idl ITavHelperBase
+IID_ITavSubscribe interfaces/kelvane.idl ITavSubscribe
+IID_ITavControllerObject interfaces/kelvane.idl ITavControllerObject
+IID_ITavCommandService interfaces/kelvane.idl ITavCommandService
+IID_ITavUrlBinder interfaces/kelvane.idl ITavUrlBinder
+IID_ITavDomainObject interfaces/kelvane.idl ITavDomainObject
+IID_ITavErrorSource interfaces/kelvane.idl ITavErrorSource
+IID_ITavCallback interfaces/kelvane.idl ITavCallback
+CLSID_TavControllerObject interfaces/kelvane.idl TavControllerObject
+CLSID_TavUrlBinder interfaces/kelvane.idl TavUrlBinder
+LIBID_KelvaneAutomation automation/kelvaneauto.idl KelvaneAutomation
+IID_ITypeNames automation/kelvaneauto.idl ITypeNames
+IID_IKelvaneDomain automation/kelvaneauto.idl IKelvaneDomain
+DIID__IKelvaneDomainEvents automation/kelvaneauto.idl _IKelvaneDomainEvents
+CLSID_KelvaneDomain automation/kelvaneauto.idl KelvaneDomain
 EOF
 
 # typed_guids FOLDER: "file: GUID" for each GUID of IDENTIFIERS that a
