@@ -3,10 +3,12 @@
 # caller has set KELVANE_SOURCE_DIR, KELVANE_BASH, KELVANE_WIDL, KELVANE_WINE_IDL_DIR, KELVANE_AUTO_STDOLE_DIR (the Wine
 # folder of this architecture that holds stdole2.tlb) and
 # KELVANE_SOURCE_DATE_EPOCH, and has targets kelvane_interfaces (Kelvane's
-# identifiers) and kelvane_com (the COM class layer, linked or as sources).
+# identifiers) and kelvane_com (the COM class layer).
 #
-# kelvane_add_automation(TLB_DIR COM_SOURCES...): the type library in TLB_DIR,
-# the DLL as target kelvaneauto and its code as kelvaneauto_core.
+# kelvane_add_automation(TLB_DIR): the type library in TLB_DIR, the DLL as
+# target kelvaneauto, built into KELVANE_BIN_DIR and installed into
+# KELVANE_BIN_DESTINATION (which the tree sets), and its code as
+# kelvaneauto_core.
 set(KELVANE_AUTO_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(KELVANE_AUTO_CORE_SOURCES
   ArgumentText.cpp Dispatch.cpp DomainAnswers.cpp DomainErrors.cpp EventPoint.cpp HandlerCall.cpp KelvaneAccess.cpp
@@ -35,7 +37,7 @@ function(kelvane_add_automation tlb_dir)
     VERBATIM)
   add_custom_target(kelvaneauto_idl DEPENDS ${tlb})
 
-  add_library(kelvaneauto_core STATIC ${KELVANE_AUTO_CORE_SOURCES} ${tlb_dir}/kelvaneauto_i.c ${ARGN})
+  add_library(kelvaneauto_core STATIC ${KELVANE_AUTO_CORE_SOURCES} ${tlb_dir}/kelvaneauto_i.c)
   add_dependencies(kelvaneauto_core kelvaneauto_idl)
   kelvane_include_root(kelvaneauto_core automation)
   target_include_directories(kelvaneauto_core PUBLIC ${tlb_dir})
@@ -61,4 +63,7 @@ function(kelvane_add_automation tlb_dir)
   target_link_libraries(kelvaneauto PRIVATE kelvaneauto_core)
   kelvane_product_options(kelvaneauto)
   kelvane_static_runtime(kelvaneauto)
+  set_target_properties(kelvaneauto PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KELVANE_BIN_DIR})
+  kelvane_shipped_binary(kelvaneauto runtime ${KELVANE_DEBUG_DESTINATION})
+  install(TARGETS kelvaneauto LIBRARY DESTINATION ${KELVANE_BIN_DESTINATION} COMPONENT runtime)
 endfunction()

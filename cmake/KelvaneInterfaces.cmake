@@ -27,9 +27,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(kelvane_idl DEPENDS ${KELVANE_GENERATED_DIR}/kelvane.h ${KELVANE_TLB})
 
-# The identifiers, as one small library that every program links.
-add_library(kelvane_interfaces STATIC ${KELVANE_GENERATED_DIR}/kelvane_i.c)
+# The identifiers' library and the header target, as the SDK ships them.
+include(${CMAKE_CURRENT_LIST_DIR}/KelvaneInterfaceTargets.cmake)
+kelvane_add_interface_targets(KelvaneTargets lib)
 add_dependencies(kelvane_interfaces kelvane_idl)
-target_include_directories(kelvane_interfaces PUBLIC
-    $<BUILD_INTERFACE:${KELVANE_GENERATED_DIR}> $<INSTALL_INTERFACE:include>)
-set_target_properties(kelvane_interfaces PROPERTIES OUTPUT_NAME kelvane_guids EXPORT_NAME guids)

@@ -2,20 +2,15 @@
 # (as source and as a small library), the IDL, and a CMake package so that a
 # client project says find_package(Kelvane) and links Kelvane::headers; at
 # its root its own README, the LICENSE and the CHANGELOG, and in cmake/ the
-# cross toolchains of both bitnesses, so
+# cross toolchains of both bitnesses (and the part they share), so
 # that a project outside the clone needs nothing else of ours. The servers
-# and their symbols (debug/) are installed where they are built.
+# and their symbols (debug/) are installed where they are built, the
+# identifiers' library and the header target by KelvaneInterfaces.cmake.
 include(CMakePackageConfigHelpers)
-
-add_library(kelvane_headers INTERFACE)
-target_link_libraries(kelvane_headers INTERFACE kelvane_interfaces ole32 oleaut32 uuid)
-set_target_properties(kelvane_headers PROPERTIES EXPORT_NAME headers)
 
 install(FILES ${KELVANE_GENERATED_DIR}/kelvane.h ${KELVANE_GENERATED_DIR}/kelvane_i.c
               ${CMAKE_SOURCE_DIR}/interfaces/kelvane.idl
         DESTINATION include)
-install(TARGETS kelvane_interfaces kelvane_headers EXPORT KelvaneTargets
-        ARCHIVE DESTINATION lib)
 install(EXPORT KelvaneTargets NAMESPACE Kelvane:: DESTINATION lib/cmake/Kelvane)
 
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/KelvaneConfig.cmake.in
@@ -29,6 +24,7 @@ install(FILES ${CMAKE_BINARY_DIR}/KelvaneConfig.cmake ${CMAKE_BINARY_DIR}/Kelvan
 install(FILES ${CMAKE_SOURCE_DIR}/sdk/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG.md
         DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/i686-w64-mingw32.cmake ${CMAKE_SOURCE_DIR}/cmake/x86_64-w64-mingw32.cmake
+              ${CMAKE_SOURCE_DIR}/cmake/mingw-w64-posix.cmake
         DESTINATION cmake)
 # Use without registration: the Kelvane assembly's manifest and kelvane.exe's
 # application manifest, to copy beside bin/'s files (not shipped there: an

@@ -11,6 +11,8 @@
 # warning is an error here: a misplaced rpcproxy.h only warns, and its proxies
 # then have wrong tables.
 set(KELVANE_PROXY_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
+# The proxy/stub class, which the DLL registers and the installer writes.
+set(KELVANE_PROXY_CLSID "{0xD07DB835,0x5F6A,0x4D93,{0x85,0x5A,0x3F,0xD8,0x8E,0x01,0xC0,0x1F}}")
 
 function(kelvane_add_proxy_stub target idl widl)
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target}-generated)
@@ -35,7 +37,7 @@ function(kelvane_add_proxy_stub target idl widl)
     ${gen}/kelvane_wire_i.c
     ${KELVANE_PROXY_SOURCE_DIR}/kelvaneps.def)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME kelvaneps
-                        KELVANE_WIRE_HEADER_DIR ${gen})
+                        KELVANE_WIRE_HEADER_DIR ${gen} KELVANE_PROXY_CLSID "${KELVANE_PROXY_CLSID}")
   target_include_directories(${target} PRIVATE ${gen})
   # The enumerator that the caller's side makes (NamesWire.c), which the tree
   # that builds this DLL provides as kelvane_enumerator. The C++ code sees the
@@ -43,9 +45,15 @@ function(kelvane_add_proxy_stub target idl widl)
   kelvane_include_root(${target} proxy)
   target_link_libraries(${target} PRIVATE kelvane_enumerator)
   target_compile_definitions(${target} PRIVATE REGISTER_PROXY_DLL WIN32_LEAN_AND_MEAN
-    "PROXY_CLSID_IS={0xD07DB835,0x5F6A,0x4D93,{0x85,0x5A,0x3F,0xD8,0x8E,0x01,0xC0,0x1F}}")
+    "PROXY_CLSID_IS=${KELVANE_PROXY_CLSID}")
   target_compile_options(${target} PRIVATE -Wall -Werror)
   target_link_libraries(${target} PRIVATE rpcrt4 oleaut32 ole32 uuid)
   target_link_options(${target} PRIVATE -static-libgcc -static
                       -Wl,--enable-stdcall-fixup -Wl,--fatal-warnings)
+  # Built into KELVANE_BIN_DIR and installed into KELVANE_BIN_DESTINATION,
+  # which the tree of each bitness sets.
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KELVANE_BIN_DIR})
+  kelvane_version_resource(${target} "Kelvane proxy/stub of the component's interfaces${KELVANE_DESCRIPTION_SUFFIX}")
+  kelvane_shipped_binary(${target} runtime ${KELVANE_DEBUG_DESTINATION})
+  install(TARGETS ${target} LIBRARY DESTINATION ${KELVANE_BIN_DESTINATION} COMPONENT runtime)
 endfunction()

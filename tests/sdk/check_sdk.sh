@@ -26,7 +26,10 @@ for f in README.md LICENSE cmake/i686-w64-mingw32.cmake include/kelvane.h includ
   [ -f "$sdk/$f" ] && pass || die "missing $f in the SDK"
 done
 cmp -s "$sdk/LICENSE" "$src/../../LICENSE" && pass || die "the SDK's LICENSE is not the repository's"
-grep -q '^set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)$' "$sdk/cmake/i686-w64-mingw32.cmake" && pass ||
+# shellcheck disable=SC2016  # the ${...} is CMake's, not the shell's
+grep -qxF 'include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-posix.cmake)' "$sdk/cmake/i686-w64-mingw32.cmake" && pass ||
+  die "the SDK's toolchain does not include the part both toolchains share"
+grep -q '^set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)$' "$sdk/cmake/mingw-w64-posix.cmake" && pass ||
   die "the SDK's toolchain does not keep packages to the target's roots"
 
 out=$outside/obj
