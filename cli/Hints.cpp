@@ -8,10 +8,11 @@
 #include "cli/SaveAsNames.h"
 #include "com/FileAttributes.h"
 #include "kelvane.h"
+#include "rules/DomainUrl.h"
 
 namespace {
 
-constexpr size_t kNameChars = 128;    // the longest controller or domain name Init takes, and its null
+constexpr size_t kNameChars = rules::kLongestUrlName + 1;  // the longest name Init takes, and its null
 
 // The simulator's data folder, found as the simulator finds it: TAVSIM_DATA
 // (when `environment` says that the simulator runs with this process's),
@@ -29,21 +30,19 @@ bool SimulatorDataFolder(wchar_t* folder, bool environment) {
   return true;
 }
 
-// /controller/PART/domain with no further slash: false for anything else.
+// /controller/PART/domain with no further slash, each name as long as Init
+// takes: false for anything else.
 bool SplitUrl(const wchar_t* url, wchar_t* controller, wchar_t* middle, wchar_t* domain) {
-  if (!url || url[0] != L'/') return false;
-  wchar_t* parts[3] = {controller, middle, domain};
-  const wchar_t* p = url + 1;
+  rules::UrlParts parts;
+  if (!rules::SplitDomainUrl(url, &parts)) return false;
+  const rules::UrlPart* const from[3] = {&parts.controller, &parts.middle, &parts.domain};
+  wchar_t* const to[3] = {controller, middle, domain};
   for (int i = 0; i < 3; ++i) {
-    size_t length = 0;
-    while (p[length] && p[length] != L'/') ++length;
-    if (length == 0 || length >= kNameChars) return false;
-    wmemcpy(parts[i], p, length);
-    parts[i][length] = L'\0';
-    p += length;
-    if (i < 2 && *p++ != L'/') return false;
+    if (from[i]->length > rules::kLongestUrlName) return false;
+    wmemcpy(to[i], from[i]->text, from[i]->length);
+    to[i][from[i]->length] = L'\0';
   }
-  return *p == L'\0';
+  return true;
 }
 
 bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b) {
@@ -60,7 +59,7 @@ void HintUrl(const wchar_t* url) {
   if (!SplitUrl(url, controller, middle, domain)) {
     return Hint({L"a URL reads /controller/CONFIG/domain, for example /demo/CONFIG/Axes"});
   }
-  if (wcscmp(middle, L"CONFIG") == 0) return;
+  if (wcscmp(middle, rules::kConfigPart) == 0) return;
   if (EqualsIgnoringCase(middle, L"CONFIG")) {
     return Hint({L"CONFIG is written in capitals: /", controller, L"/CONFIG/", domain});
   }
