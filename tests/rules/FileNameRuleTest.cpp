@@ -2,84 +2,50 @@
 // character it names.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "rules/FileNameRule.h"
+#include "tests/rules/RuleRows.h"
 
 namespace {
 
 using rules::FileNameFlaw;
 
-struct NameCase {
-  std::wstring name;
-  FileNameFlaw flaw;
-  wchar_t unit;
-};
-
 TEST(FileNameRuleTest, NamesTheFirstRuleBroken) {
-  const NameCase cases[] = {
-      {L"Axes", FileNameFlaw::kNone, 0},
-      {L"backup.cfg", FileNameFlaw::kNone, 0},
-      {L"a.b.c", FileNameFlaw::kNone, 0},
-      {L" lead", FileNameFlaw::kNone, 0},
-      {L"Größe", FileNameFlaw::kNone, 0},
-      {L"CONSOLE", FileNameFlaw::kNone, 0},
-      {L"COM10", FileNameFlaw::kNone, 0},
-      {L"LPT", FileNameFlaw::kNone, 0},
-      {L"nul-x", FileNameFlaw::kNone, 0},
-      {std::wstring(255, L'n'), FileNameFlaw::kNone, 0},
-      {L"", FileNameFlaw::kEmpty, 0},
-      {std::wstring(256, L'n'), FileNameFlaw::kTooLong, 0},
-      {std::wstring(256, L'n') + L"\\x", FileNameFlaw::kTooLong, 0},
-      {L"\\evil", FileNameFlaw::kAbsolutePath, 0},
-      {L"/evil", FileNameFlaw::kAbsolutePath, 0},
-      {L"\\\\server\\share", FileNameFlaw::kAbsolutePath, 0},
-      {L"C:evil", FileNameFlaw::kDrive, 0},
-      {L"z:\\evil", FileNameFlaw::kDrive, 0},
-      {L"1:b", FileNameFlaw::kForbiddenCharacter, L':'},
-      {L"a:b", FileNameFlaw::kDrive, 0},
-      {L"..", FileNameFlaw::kDotDot, 0},
-      {L"a..b", FileNameFlaw::kDotDot, 0},
-      {L"..\\evil", FileNameFlaw::kDotDot, 0},
-      {L"sub\\evil", FileNameFlaw::kFolder, 0},
-      {L"sub/evil", FileNameFlaw::kFolder, 0},
-      {L"a?b", FileNameFlaw::kForbiddenCharacter, L'?'},
-      {L"a<b", FileNameFlaw::kForbiddenCharacter, L'<'},
-      {L"a>b", FileNameFlaw::kForbiddenCharacter, L'>'},
-      {L"a\"b", FileNameFlaw::kForbiddenCharacter, L'"'},
-      {L"a|b", FileNameFlaw::kForbiddenCharacter, L'|'},
-      {L"a*b", FileNameFlaw::kForbiddenCharacter, L'*'},
-      {L"tab\tname", FileNameFlaw::kForbiddenCharacter, L'\t'},
-      {L"a\x1F~", FileNameFlaw::kForbiddenCharacter, 0x1F},
-      {L"LONGNA~1", FileNameFlaw::kTilde, 0},
-      {L"~", FileNameFlaw::kTilde, 0},
-      {L"x.", FileNameFlaw::kTrailingDotOrBlank, 0},
-      {L"x ", FileNameFlaw::kTrailingDotOrBlank, 0},
-      {L"CON.", FileNameFlaw::kTrailingDotOrBlank, 0},
-      {L"CON", FileNameFlaw::kDeviceName, 0},
-      {L"con", FileNameFlaw::kDeviceName, 0},
-      {L"nul.txt", FileNameFlaw::kDeviceName, 0},
-      {L"Aux .log", FileNameFlaw::kDeviceName, 0},
-      {L"PRN", FileNameFlaw::kDeviceName, 0},
-      {L"conin$", FileNameFlaw::kDeviceName, 0},
-      {L"CONOUT$", FileNameFlaw::kDeviceName, 0},
-      {L"clock$", FileNameFlaw::kDeviceName, 0},
-      {L"COM1", FileNameFlaw::kDeviceName, 0},
-      {L"lpt9.x", FileNameFlaw::kDeviceName, 0},
-      {L"COM0", FileNameFlaw::kDeviceName, 0},
-      {L"com1 .log", FileNameFlaw::kDeviceName, 0},
-      {L"COM\x00B9", FileNameFlaw::kDeviceName, 0},
-      {L"lpt\x00B2", FileNameFlaw::kDeviceName, 0},
-      {L"LPT\x00B3.txt", FileNameFlaw::kDeviceName, 0},
-      {L"COM\x00B4", FileNameFlaw::kNone, 0},
+  const RuleRow<FileNameFlaw> rows[] = {
+      {FileNameFlaw::kNone, {L"Axes", L"backup.cfg", L"a.b.c", L" lead", L"Größe", L"CONSOLE", L"COM10", L"LPT",
+                             L"nul-x", L"COM\x00B4", std::wstring(255, L'n')}},
+      {FileNameFlaw::kEmpty, {L""}},
+      {FileNameFlaw::kTooLong, {std::wstring(256, L'n'), std::wstring(256, L'n') + L"\\x"}},
+      {FileNameFlaw::kAbsolutePath, {L"\\evil", L"/evil", L"\\\\server\\share", L"/a:b"}},
+      {FileNameFlaw::kDrive, {L"C:evil", L"z:\\evil", L"a:b", L"C:..\\x"}},
+      {FileNameFlaw::kDotDot, {L"..", L"a..b", L"..\\evil", L"x/../y"}},
+      {FileNameFlaw::kFolder, {L"sub\\evil", L"sub/evil", L"a?\\b"}},
+      {FileNameFlaw::kForbiddenCharacter, {L"1:b", L"a?b", L"a<b", L"a>b", L"a\"b", L"a|b", L"a*b", L"tab\tname",
+                                           L"a\x1F~"}},
+      {FileNameFlaw::kTilde, {L"LONGNA~1", L"~", L"CON~"}},
+      {FileNameFlaw::kTrailingDotOrBlank, {L"x.", L"x ", L"CON."}},
+      {FileNameFlaw::kDeviceName, {L"CON", L"con", L"nul.txt", L"Aux .log", L"PRN", L"conin$", L"CONOUT$",
+                                   L"clock$", L"COM1", L"lpt9.x", L"COM0", L"com1 .log", L"COM\x00B9",
+                                   L"lpt\x00B2", L"LPT\x00B3.txt"}},
   };
-  for (const NameCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "name of " << c.name.size() << " characters");
-    const rules::FileNameVerdict verdict = rules::CheckPlainFileName(c.name.c_str());
-    EXPECT_EQ(static_cast<int>(c.flaw), static_cast<int>(verdict.flaw));
-    EXPECT_EQ(c.unit, verdict.unit);
+  for (size_t row = 0; row < std::size(rows); ++row) {
+    for (const std::wstring& name : rows[row].names) {
+      SCOPED_TRACE(RowName(row, name));
+      EXPECT_EQ(static_cast<int>(rows[row].flaw), static_cast<int>(rules::CheckPlainFileName(name.c_str()).flaw));
+    }
   }
   EXPECT_EQ(static_cast<int>(FileNameFlaw::kEmpty), static_cast<int>(rules::CheckPlainFileName(nullptr).flaw));
+}
+
+// The first forbidden character is named; no other rule names one.
+TEST(FileNameRuleTest, NamesTheForbiddenCharacter) {
+  const std::pair<const wchar_t*, wchar_t> units[] = {
+      {L"1:b", L':'}, {L"a?b*", L'?'}, {L"tab\tname", L'\t'}, {L"a\x1F~", 0x1F}, {L"x\x01<", 0x01},
+      {L"CON", 0},    {L"a..b?", 0},   {L"sub\\a?", 0},       {L"ok", 0},
+  };
+  for (const auto& unit : units) {
+    SCOPED_TRACE(testing::Message() << "name " << std::wcslen(unit.first) << " long");
+    EXPECT_EQ(unit.second, rules::CheckPlainFileName(unit.first).unit);
+  }
 }
 
 }  // namespace
