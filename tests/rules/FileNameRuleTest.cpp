@@ -12,7 +12,8 @@ using rules::FileNameFlaw;
 TEST(FileNameRuleTest, NamesTheFirstRuleBroken) {
   const RuleRow<FileNameFlaw> rows[] = {
       {FileNameFlaw::kNone, {L"Axes", L"backup.cfg", L"a.b.c", L" lead", L"Größe", L"CONSOLE", L"COM10", L"LPT",
-                             L"nul-x", L"COM\x00B4", std::wstring(255, L'n')}},
+                             L"nul-x", L"COM\x00B4", L".x", L"COM00", L"LPT\x00B9\x00B9", L"COM\x2074",
+                             L"LPT\x2070", L"LPTX", std::wstring(255, L'n')}},
       {FileNameFlaw::kEmpty, {L""}},
       {FileNameFlaw::kTooLong, {std::wstring(256, L'n'), std::wstring(256, L'n') + L"\\x"}},
       {FileNameFlaw::kAbsolutePath, {L"\\evil", L"/evil", L"\\\\server\\share", L"/a:b"}},
@@ -21,11 +22,12 @@ TEST(FileNameRuleTest, NamesTheFirstRuleBroken) {
       {FileNameFlaw::kFolder, {L"sub\\evil", L"sub/evil", L"a?\\b"}},
       {FileNameFlaw::kForbiddenCharacter, {L"1:b", L"a?b", L"a<b", L"a>b", L"a\"b", L"a|b", L"a*b", L"tab\tname",
                                            L"a\x1F~"}},
-      {FileNameFlaw::kTilde, {L"LONGNA~1", L"~", L"CON~"}},
+      {FileNameFlaw::kTilde, {L"LONGNA~1", L"~", L"CON~", L"a~b."}},
       {FileNameFlaw::kTrailingDotOrBlank, {L"x.", L"x ", L"CON."}},
       {FileNameFlaw::kDeviceName, {L"CON", L"con", L"nul.txt", L"Aux .log", L"PRN", L"conin$", L"CONOUT$",
                                    L"clock$", L"COM1", L"lpt9.x", L"COM0", L"com1 .log", L"COM\x00B9",
-                                   L"lpt\x00B2", L"LPT\x00B3.txt"}},
+                                   L"lpt\x00B2", L"LPT\x00B3.txt", L"lpt0", L"com0.txt", L"LPT0 .log",
+                                   L"com\x00B3.cfg", L"lpt\x00B2.x.y", L"COM\x00B9.log"}},
   };
   for (size_t row = 0; row < std::size(rows); ++row) {
     for (const std::wstring& name : rows[row].names) {
