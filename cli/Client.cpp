@@ -47,8 +47,13 @@ void ForgetControllerText() { SetErrorInfo(0, nullptr); }
 void ReportControllerText() {
   ComPtr<IErrorInfo> info;
   if (GetErrorInfo(0, info.Receive()) != S_OK || !info) return;
-  ScopedBstr text;
-  if (FAILED(info->GetDescription(text.Receive())) || !text || !*text.Get()) return;
+  ScopedBstr description;
+  if (FAILED(info->GetDescription(description.Receive())) || !description) return;
+  // The "; " that ends a part of an error trace ends no line.
+  WideText text;
+  text.Append(description.Get());
+  if (text.Length() >= 2 && wcscmp(text.Get() + text.Length() - 2, L"; ") == 0) text.Truncate(text.Length() - 2);
+  if (!text.Ok() || !text.Length()) return;
   WriteLine(Stream::Err, L"kelvane: controller: ", text.Get());
 }
 
