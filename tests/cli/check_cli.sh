@@ -106,7 +106,7 @@ for root in "C:\\" "Z:\\"; do
   TAVSIM_STORAGE=$root storage_refused "TAVSIM_STORAGE \"$root\" is a root folder; the simulator needs a folder of its own below it"
 done
 for storage in "$data_wine" "$(tr '\\a-z' '/A-Z' <<<"$data_wine")/"; do
-  full=$(tr '/' '\\' <<<"${storage%/}")
+  full=${storage%/} && full=${full//\//\\}
   TAVSIM_STORAGE=$storage storage_refused "the storage folder \"$full\" is the data folder \"$data_wine\" or lies inside it, and the data folder is never written"
 done
 [ "$(cd "$(dirname "$tavsim_dll")/tavsim-data/demo" && find . -type f | sort | tr '\n' ' ')" = "./Axes ./Programs ./Signals ./Spare " ] && pass ||
