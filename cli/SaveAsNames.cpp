@@ -4,6 +4,8 @@
 
 #include "rules/SaveAsNameRule.h"
 
+static_assert(rules::kLongestSaveAsName == 478, "the texts below, and the help of save, name the limit");
+
 const wchar_t* ComponentRuleBroken(const wchar_t* name, wchar_t* unit) {
   using rules::SaveAsNameFlaw;
   const rules::SaveAsNameVerdict verdict = rules::CheckSaveAsName(name, name ? wcslen(name) : 0);

@@ -7,6 +7,7 @@
 namespace {
 
 const HRESULT kInvalidName = HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+static_assert(rules::kLongestFileName == 255, "the text of a name too long names the limit");
 
 HRESULT Refuse(ScopedBstr* error, const wchar_t* what, const wchar_t* name, const wchar_t* why) {
   return Fail(error, kInvalidName, {what, L" \"", name, L"\" ", why});
