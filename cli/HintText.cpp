@@ -108,8 +108,9 @@ bool ProgramFolder(WideText* folder) {
 bool Locate(const wchar_t* name, Side side, WideText* path) {
   const bool otherSide = side == Side::ThirtyTwoBit && sizeof(void*) == 8;
   if (!ProgramFolder(path)) return false;
-  if (otherSide && path->Length() > 1) {
-    path->Truncate(path->Length() - 1);  // the separator, so that the folder above is kept
+  if (otherSide) {
+    // Without its separator, so that the folder above is kept.
+    if (path->Length() > 1) path->Truncate(path->Length() - 1);
     KeepFolder(path);
   }
   path->Append(name);
