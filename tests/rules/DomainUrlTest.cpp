@@ -9,7 +9,7 @@ namespace {
 
 struct UrlCase {
   std::wstring url;
-  const wchar_t* controller;  // null: not of the form
+  const wchar_t* controller;
   const wchar_t* middle;
   const wchar_t* domain;
 };
@@ -25,27 +25,23 @@ TEST(DomainUrlTest, SplitsExactlyTheForm) {
       {L"/" + long200 + L"/CONFIG/" + long200, long200.c_str(), L"CONFIG", long200.c_str()},
       {L"/a\\b/CONFIG/c:d", L"a\\b", L"CONFIG", L"c:d"},
       {std::wstring(L"/demo/CONFIG/Axes\0/more", 23), L"demo", L"CONFIG", L"Axes"},
-      {L"", nullptr, nullptr, nullptr},
-      {L"/", nullptr, nullptr, nullptr},
-      {L"demo/CONFIG/Axes", nullptr, nullptr, nullptr},
-      {L" /demo/CONFIG/Axes", nullptr, nullptr, nullptr},
-      {L"//CONFIG/Axes", nullptr, nullptr, nullptr},
-      {L"/demo//Axes", nullptr, nullptr, nullptr},
-      {L"/demo/CONFIG/", nullptr, nullptr, nullptr},
-      {L"/demo/CONFIG", nullptr, nullptr, nullptr},
-      {L"/demo", nullptr, nullptr, nullptr},
-      {L"/demo/CONFIG/Axes/", nullptr, nullptr, nullptr},
-      {L"/demo/CONFIG/Axes/x", nullptr, nullptr, nullptr},
   };
   for (const UrlCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "URL of " << c.url.size() << " characters");
     rules::UrlParts parts;
-    const bool split = rules::SplitDomainUrl(c.url.c_str(), &parts);
-    ASSERT_EQ(c.controller != nullptr, split);
-    if (!split) continue;
+    ASSERT_TRUE(rules::SplitDomainUrl(c.url.c_str(), &parts));
     EXPECT_EQ(c.controller, Text(parts.controller));
     EXPECT_EQ(c.middle, Text(parts.middle));
     EXPECT_EQ(c.domain, Text(parts.domain));
+  }
+  const std::wstring notOfTheForm[] = {
+      L"",           L"/",           L"demo/CONFIG/Axes", L" /demo/CONFIG/Axes", L"//CONFIG/Axes",
+      L"/demo//Axes", L"/demo/CONFIG/", L"/demo/CONFIG",    L"/demo",              L"/demo/CONFIG/Axes/",
+      L"/demo/CONFIG/Axes/x",
+  };
+  for (const std::wstring& url : notOfTheForm) {
+    rules::UrlParts parts;
+    EXPECT_FALSE(rules::SplitDomainUrl(url.c_str(), &parts)) << "URL of " << url.size() << " characters";
   }
   rules::UrlParts parts;
   EXPECT_FALSE(rules::SplitDomainUrl(nullptr, &parts));
