@@ -51,10 +51,12 @@ void ReportControllerText() {
   if (FAILED(info->GetDescription(description.Receive())) || !description) return;
   // The "; " that ends a part of an error trace ends no line.
   WideText text;
-  text.Append(description.Get());
+  text.Append(description.Get(), description.Length());
   if (text.Length() >= 2 && wcscmp(text.Get() + text.Length() - 2, L"; ") == 0) text.Truncate(text.Length() - 2);
   if (!text.Ok() || !text.Length()) return;
-  WriteLine(Stream::Err, L"kelvane: controller: ", text.Get());
+  Write(Stream::Err, L"kelvane: controller: ");
+  Write(Stream::Err, text.Get(), text.Length());  // all of it, a null inside included
+  Write(Stream::Err, L"\n", 1);
 }
 
 // A failure that the component recorded in its error trace.
