@@ -11,6 +11,7 @@
 #include "com/ComApartment.h"
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
+#include "com/WideText.h"
 #include "kelvane.h"
 
 namespace {
@@ -28,10 +29,34 @@ constexpr unsigned long kUserDef = 0x4B4C5631;
 
 void ReportFailure(const wchar_t* operation, HRESULT hr, const wchar_t* trace) {
   if (JsonActive()) JsonSetFailure(operation, hr, trace);
-  wchar_t code[128];
-  DescribeHresult(hr, code, std::size(code));
-  WriteLine(Stream::Err, L"kelvane: ", operation, L" failed: ", code);
+  WideText code;
+  DescribeHresult(hr, &code);
+  WriteLine(Stream::Err, L"kelvane: ", operation, L" failed: ", code.Get());
   if (trace && *trace) WriteLine(Stream::Err, L"kelvane: error trace: ", trace);
+}
+
+// What a controller-access component said of a failed call that Kelvane made
+// on this thread, by the road COM has for it: the thread's error object.
+// Kelvane's Init and SaveAs keep no controller text of their own, and
+// Kelvane sets no error object, so one found after such a call (the thread's
+// cleared by ForgetControllerText before it) is the controller's. Under
+// Wine 8 the object does not cross a process boundary: out of process
+// nothing comes, rather than a guess.
+void ForgetControllerText() { SetErrorInfo(0, nullptr); }
+
+void ReportControllerText() {
+  ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.Receive()) != S_OK || !info) return;
+  ScopedBstr description;
+  if (FAILED(info->GetDescription(description.Receive())) || !description) return;
+  // The "; " that ends a part of an error trace ends no line.
+  WideText text;
+  text.Append(description.Get(), description.Length());
+  if (text.Length() >= 2 && wcscmp(text.Get() + text.Length() - 2, L"; ") == 0) text.Truncate(text.Length() - 2);
+  if (!text.Ok() || !text.Length()) return;
+  Write(Stream::Err, L"kelvane: controller: ");
+  Write(Stream::Err, text.Get(), text.Length());  // all of it, a null inside included
+  Write(Stream::Err, L"\n", 1);
 }
 
 // A failure that the component recorded in its error trace.
@@ -76,10 +101,12 @@ int Connect(const wchar_t* url, bool outOfProcess, ComPtr<IKelvane>* kelvane) {
   }
   ScopedBstr text;
   if (!text.Assign(url)) return Failed(nullptr, L"Init", E_OUTOFMEMORY);
+  ForgetControllerText();
   hr = (*kelvane)->Init(text.Get());
   if (FAILED(hr)) {
     Failed(kelvane->Get(), L"Init", hr);
-    HintInitFailure(hr, url, outOfProcess);
+    ReportControllerText();
+    HintInitFailure(hr, url);
     return kExitFailed;
   }
   return kExitDone;
@@ -133,10 +160,10 @@ int AwaitAnswer(IKelvane* kelvane, ResultCallback* callback, const Arguments& ar
   for (;;) {
     const ULONGLONG now = GetTickCount64();
     if (now >= deadline) {
-      wchar_t why[64];
-      swprintf(why, std::size(why), L"no answer came within %lu second%ls", arguments.timeoutSeconds,
-               arguments.timeoutSeconds == 1 ? L"" : L"s");
-      return Unknown(operation, why);
+      WideText why;
+      why.Append(L"no answer came within ").AppendDecimal(arguments.timeoutSeconds);
+      why.Append(arguments.timeoutSeconds == 1 ? L" second" : L" seconds");
+      return Unknown(operation, why.Ok() ? why.Get() : L"no answer came in time");
     }
     const DWORD slice = static_cast<DWORD>(deadline - now < kLookMs ? deadline - now : kLookMs);
     if (callback->Wait(slice)) break;
@@ -233,9 +260,10 @@ int Count(IKelvane* kelvane, const Arguments& arguments) {
     JsonSetCount(count);
     return kExitDone;
   }
-  wchar_t text[16];
-  swprintf(text, std::size(text), L"%ld", count);
-  WriteLine(Stream::Out, text);
+  WideText text;
+  text.AppendSignedDecimal(count);
+  if (!text.Ok()) return FailedStep(L"GetNoOfTypes", E_OUTOFMEMORY);
+  WriteLine(Stream::Out, text.Get());
   return kExitDone;
 }
 
@@ -246,11 +274,13 @@ int Save(IKelvane* kelvane, const Arguments& arguments) {
   if (!file.Assign(arguments.file)) return FailedStep(L"SaveAs", E_OUTOFMEMORY);
   HRESULT hr = S_OK;
   if (!arguments.async) {
+    ForgetControllerText();
     hr = kelvane->SaveAs(nullptr, file.Get());
   } else {
     const ComPtr<ResultCallback> callback = ResultCallback::Create();
     if (!callback.Get()) return FailedStep(L"SaveAs", E_OUTOFMEMORY);
     TavInParams rip = AsyncRequest(callback.Get(), arguments);
+    ForgetControllerText();
     hr = kelvane->SaveAs(&rip, file.Get());
     if (SUCCEEDED(hr)) {
       const int waited = AwaitAnswer(kelvane, callback.Get(), arguments, L"SaveAs");
@@ -263,6 +293,7 @@ int Save(IKelvane* kelvane, const Arguments& arguments) {
   }
   if (FAILED(hr)) {
     ReportFailure(L"SaveAs", hr, nullptr);
+    ReportControllerText();
     HintSaveAsFailure(hr, arguments.file);
     return kExitFailed;
   }

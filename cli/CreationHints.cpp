@@ -22,56 +22,56 @@ bool IsNotRegistered(HRESULT hr) {
 
 // kelvane.dll's own registration: missing, or naming a file that is gone.
 bool HintComponent(HRESULT hr, bool outOfProcess) {
-  static wchar_t path[kPathChars], command[kCommandChars];
+  WideText path, command;
   // No ProgID, or no class: nothing of the registration is there to go on.
   if (hr == CO_E_CLASSSTRING ||
-      !RegisteredText(L"CLSID", CLSID_Kelvane, L"InprocServer32", nullptr, KEY_WOW64_32KEY, path)) {
+      !RegisteredText(L"CLSID", CLSID_Kelvane, L"InprocServer32", nullptr, KEY_WOW64_32KEY, &path)) {
     if (!outOfProcess && !IsNotRegistered(hr)) return false;
-    RegisterCommand(L"kelvane.dll", Side::ThirtyTwoBit, command);
-    Hint({L"kelvane.dll is not registered; register it with: ", command});
+    RegisterCommand(L"kelvane.dll", Side::ThirtyTwoBit, &command);
+    Hint({L"kelvane.dll is not registered; register it with: ", command.Get()});
     return true;
   }
-  if (IsFile(path)) return false;
-  RegisterCommand(L"kelvane.dll", Side::ThirtyTwoBit, command);
-  Hint({L"kelvane.dll is registered as \"", path, L"\", which is not there; register it where it is with: ",
-        command});
+  if (IsFile(path.Get())) return false;
+  RegisterCommand(L"kelvane.dll", Side::ThirtyTwoBit, &command);
+  Hint({L"kelvane.dll is registered as \"", path.Get(), L"\", which is not there; register it where it is with: ",
+        command.Get()});
   return true;
 }
 
 // The hosting out of process: the class's AppID in this program's view, and
 // the AppID's DllSurrogate naming a file that is there.
 bool HintHosting() {
-  static wchar_t appId[kPathChars], surrogate[kPathChars], command[kCommandChars];
-  const bool hosted = RegisteredText(L"CLSID", CLSID_Kelvane, nullptr, L"AppID", kOwnView, appId) &&
-                      RegisteredText(L"AppID", CLSID_Kelvane, nullptr, L"DllSurrogate", KEY_WOW64_32KEY, surrogate);
-  RegisterHostingCommand(command);
+  WideText appId, surrogate, command;
+  const bool hosted = RegisteredText(L"CLSID", CLSID_Kelvane, nullptr, L"AppID", kOwnView, &appId) &&
+                      RegisteredText(L"AppID", CLSID_Kelvane, nullptr, L"DllSurrogate", KEY_WOW64_32KEY, &surrogate);
+  RegisterHostingCommand(&command);
   if (!hosted) {
-    Hint({L"Kelvane is not hosted out of process; register the hosting with: ", command});
+    Hint({L"Kelvane is not hosted out of process; register the hosting with: ", command.Get()});
     return true;
   }
-  if (IsFile(surrogate)) return false;
-  Hint({L"the hosting names the surrogate \"", surrogate, L"\", which is not there; register it again with: ",
-        command});
+  if (IsFile(surrogate.Get())) return false;
+  Hint({L"the hosting names the surrogate \"", surrogate.Get(), L"\", which is not there; register it again with: ",
+        command.Get()});
   return true;
 }
 
 // The proxy/stub DLLs: this program's side, then (for a 64-bit program) the
 // surrogate's 32-bit side.
 bool HintProxyStubs() {
-  static wchar_t path[kPathChars], command[kCommandChars];
-  if (!RegisteredText(L"CLSID", kProxyStubClsid, L"InProcServer32", nullptr, kOwnView, path)) {
-    RegisterCommand(L"kelvaneps.dll", Side::Own, command);
+  WideText path, command;
+  if (!RegisteredText(L"CLSID", kProxyStubClsid, L"InProcServer32", nullptr, kOwnView, &path)) {
+    RegisterCommand(L"kelvaneps.dll", Side::Own, &command);
     Hint({sizeof(void*) == 8 ? L"the 64-bit kelvaneps.dll is not registered, so Kelvane's interfaces cannot reach "
                                L"this program; register it with: "
                              : L"kelvaneps.dll is not registered, so Kelvane's interfaces cannot cross to the "
                                L"surrogate; register it with: ",
-          command});
+          command.Get()});
     return true;
   }
   if (sizeof(void*) == 8 &&
-      !RegisteredText(L"CLSID", kProxyStubClsid, L"InProcServer32", nullptr, KEY_WOW64_32KEY, path)) {
-    RegisterCommand(L"kelvaneps.dll", Side::ThirtyTwoBit, command);
-    Hint({L"the 32-bit kelvaneps.dll, the surrogate's side, is not registered; register it with: ", command});
+      !RegisteredText(L"CLSID", kProxyStubClsid, L"InProcServer32", nullptr, KEY_WOW64_32KEY, &path)) {
+    RegisterCommand(L"kelvaneps.dll", Side::ThirtyTwoBit, &command);
+    Hint({L"the 32-bit kelvaneps.dll, the surrogate's side, is not registered; register it with: ", command.Get()});
     return true;
   }
   return false;

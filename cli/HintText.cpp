@@ -9,61 +9,75 @@
 #include "kelvane.h"
 
 void Hint(std::initializer_list<const wchar_t*> pieces) {
-  Write(Stream::Err, L"kelvane: hint: ");
-  for (const wchar_t* piece : pieces) Write(Stream::Err, piece);
-  Write(Stream::Err, L"\n", 1);
+  WideText text;
+  for (const wchar_t* piece : pieces) text.Append(piece);
+  Hint(text);
 }
 
-void KeepFolder(wchar_t* path) {
-  wchar_t* end = path;
-  for (wchar_t* p = path; *p; ++p) {
-    if (*p == L'\\' || *p == L'/') end = p + 1;
+void Hint(const WideText& text) {
+  if (!text.Ok()) return;
+  WriteLine(Stream::Err, L"kelvane: hint: ", text.Get());
+}
+
+void KeepFolder(WideText* path) {
+  size_t end = 0;
+  for (size_t i = 0; i < path->Length(); ++i) {
+    if (path->Get()[i] == L'\\' || path->Get()[i] == L'/') end = i + 1;
   }
-  *end = L'\0';
+  path->Truncate(end);
 }
 
-void Append(wchar_t* buffer, size_t capacity, const wchar_t* more) {
-  const size_t length = wcslen(buffer);
-  if (length + wcslen(more) < capacity) wcscpy(buffer + length, more);
+namespace {
+
+// Drops the quotes around a registered path.
+void Unquote(WideText* path) {
+  const size_t length = path->Length();
+  if (length < 2 || path->Get()[0] != L'"' || path->Get()[length - 1] != L'"') return;
+  WideText inner;
+  inner.Append(path->Get() + 1, length - 2);
+  path->Truncate(0);
+  if (inner.Ok()) path->Append(inner.Get(), inner.Length());
 }
 
-void Unquote(wchar_t* path) {
-  const size_t length = wcslen(path);
-  if (length >= 2 && path[0] == L'"' && path[length - 1] == L'"') {
-    wmemmove(path, path + 1, length - 2);
-    path[length - 2] = L'\0';
-  }
-}
+}  // namespace
 
 bool RegisteredText(const wchar_t* tree, REFGUID guid, const wchar_t* sub, const wchar_t* value, REGSAM view,
-                    wchar_t* text) {
-  constexpr size_t kKeyChars = 96;
-  wchar_t key[kKeyChars] = L"";
-  Append(key, kKeyChars, tree);
-  Append(key, kKeyChars, L"\\");
-  Append(key, kKeyChars, GuidText(guid).Get());
-  if (sub) {
-    Append(key, kKeyChars, L"\\");
-    Append(key, kKeyChars, sub);
-  }
+                    WideText* text) {
+  WideText key;
+  key.Append(tree).Append(L'\\').Append(GuidText(guid).Get());
+  if (sub) key.Append(L'\\').Append(sub);
+  if (!key.Ok()) return false;
   ScopedRegKey opened;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_QUERY_VALUE | view, opened.Receive()) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.Get(), 0, KEY_QUERY_VALUE | view, opened.Receive()) != ERROR_SUCCESS) {
     return false;
   }
-  DWORD bytes = kPathChars * sizeof(wchar_t);
-  if (RegGetValueW(opened.Get(), nullptr, value, RRF_RT_REG_SZ, nullptr, text, &bytes) != ERROR_SUCCESS) {
-    return false;
+  text->Restart();
+  // Asked again while the value grows between the two calls.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    DWORD bytes = 0;
+    if (RegGetValueW(opened.Get(), nullptr, value, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
+      return false;
+    }
+    const size_t chars = bytes / sizeof(wchar_t) + 1;
+    text->Clear();
+    if (!text->Reserve(chars)) return false;
+    DWORD got = static_cast<DWORD>(chars * sizeof(wchar_t));
+    const LSTATUS status = RegGetValueW(opened.Get(), nullptr, value, RRF_RT_REG_SZ, nullptr, text->Data(), &got);
+    if (status == ERROR_MORE_DATA) continue;
+    if (status != ERROR_SUCCESS) return false;
+    text->SetLength(wcslen(text->Data()));
+    Unquote(text);
+    return text->Ok() && text->Length() != 0;
   }
-  Unquote(text);
-  return *text != L'\0';
+  return false;
 }
 
-bool RegisteredServerFolder(REFCLSID clsid, wchar_t* folder) {
+bool RegisteredServerFolder(REFCLSID clsid, WideText* folder) {
   // The servers are 32-bit DLLs, registered in the 32-bit view, which a
   // 64-bit build of this program does not see by default.
   if (!RegisteredText(L"CLSID", clsid, L"InprocServer32", nullptr, KEY_WOW64_32KEY, folder)) return false;
   KeepFolder(folder);
-  return *folder != L'\0';
+  return folder->Length() != 0;
 }
 
 namespace {
@@ -71,9 +85,18 @@ namespace {
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 // The folder that holds this program, with its separator; false if unknown.
-bool ProgramFolder(wchar_t* folder) {
-  const DWORD got = GetModuleFileNameW(nullptr, folder, kPathChars);
-  if (got == 0 || got >= kPathChars) return false;
+bool ProgramFolder(WideText* folder) {
+  for (DWORD size = MAX_PATH;; size *= 2) {
+    folder->Restart();
+    if (!folder->Reserve(size)) return false;
+    const DWORD got = GetModuleFileNameW(nullptr, folder->Data(), size);
+    if (got == 0) return false;
+    if (got < size) {
+      folder->SetLength(got);
+      break;
+    }
+    if (size >= 32768) return false;
+  }
   KeepFolder(folder);
   return true;
 }
@@ -82,42 +105,40 @@ bool ProgramFolder(wchar_t* folder) {
 // seen from a 64-bit program also in the folder above (the SDK's bin/ over
 // bin/x64/) or beside the registered kelvane.dll (the x64 package). False
 // when it is in none of them.
-bool Locate(const wchar_t* name, Side side, wchar_t* path) {
+bool Locate(const wchar_t* name, Side side, WideText* path) {
   const bool otherSide = side == Side::ThirtyTwoBit && sizeof(void*) == 8;
   if (!ProgramFolder(path)) return false;
   if (otherSide) {
-    const size_t length = wcslen(path);
-    if (length > 1) path[length - 1] = L'\0';  // the separator, so that the folder above is kept
+    // Without its separator, so that the folder above is kept.
+    if (path->Length() > 1) path->Truncate(path->Length() - 1);
     KeepFolder(path);
   }
-  Append(path, kPathChars, name);
-  if (IsFile(path)) return true;
+  path->Append(name);
+  if (path->Ok() && IsFile(path->Get())) return true;
   if (!otherSide || !RegisteredServerFolder(CLSID_Kelvane, path)) return false;
-  Append(path, kPathChars, name);
-  return IsFile(path);
+  path->Append(name);
+  return path->Ok() && IsFile(path->Get());
 }
 
 // `command` = `program` and `name` where it lies, quoted, and `tail`.
-void Command(const wchar_t* program, const wchar_t* name, Side side, const wchar_t* tail, wchar_t* command) {
-  wcscpy(command, UnderWine() ? L"wine " : L"");
-  Append(command, kCommandChars, program);
-  static wchar_t path[kPathChars];
-  if (Locate(name, side, path)) {
-    Append(command, kCommandChars, L"\"");
-    Append(command, kCommandChars, path);
-    Append(command, kCommandChars, L"\"");
+void Command(const wchar_t* program, const wchar_t* name, Side side, const wchar_t* tail, WideText* command) {
+  command->Restart();
+  command->Append(UnderWine() ? L"wine " : L"").Append(program);
+  WideText path;
+  if (Locate(name, side, &path)) {
+    command->Append(L'"').Append(path.Get(), path.Length()).Append(L'"');
   } else {
-    Append(command, kCommandChars, name);
+    command->Append(name);
   }
-  Append(command, kCommandChars, tail);
+  command->Append(tail);
 }
 
 }  // namespace
 
-void RegisterCommand(const wchar_t* name, Side side, wchar_t* command) {
+void RegisterCommand(const wchar_t* name, Side side, WideText* command) {
   Command(L"regsvr32 ", name, side, L"", command);
 }
 
-void RegisterHostingCommand(wchar_t* command) {
+void RegisterHostingCommand(WideText* command) {
   Command(L"", L"kelvane-surrogate.exe", Side::ThirtyTwoBit, L" /RegServer", command);
 }

@@ -7,9 +7,8 @@
 // Creating Kelvane by its ProgID failed with `hr`; `outOfProcess` when the
 // creation asked for the surrogate (CreationHints.cpp).
 void HintCreationFailure(HRESULT hr, bool outOfProcess);
-// Init(`url`) failed with `hr`; `outOfProcess` when Kelvane, and so the
-// simulator, runs in the surrogate.
-void HintInitFailure(HRESULT hr, const wchar_t* url, bool outOfProcess);
-// SaveAs(`file`) failed with `hr`, and the failure came with no text of the
-// controller's (a text of its own says already what is wrong).
+// Init(`url`) failed with `hr`.
+void HintInitFailure(HRESULT hr, const wchar_t* url);
+// SaveAs(`file`) failed with `hr`: Kelvane's own rule for the name, when it
+// is the one broken.
 void HintSaveAsFailure(HRESULT hr, const wchar_t* file);

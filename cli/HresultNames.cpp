@@ -69,24 +69,32 @@ const Name kWin32Names[] = {
 
 }  // namespace
 
-void DescribeHresult(HRESULT hr, wchar_t* buffer, size_t size) {
+void DescribeHresult(HRESULT hr, WideText* out) {
+  static const wchar_t kHex[] = L"0123456789ABCDEF";
   const unsigned long code = static_cast<unsigned long>(hr);
+  out->Restart();
+  out->Append(L"0x");
+  for (int shift = 28; shift >= 0; shift -= 4) out->Append(kHex[(code >> shift) & 0xF]);
   for (const Name& n : kNames) {
     if (n.hr == hr) {
-      swprintf(buffer, size, L"0x%08lX %ls", code, n.name);
+      out->Append(L' ').Append(n.name);
       return;
     }
   }
   if (HRESULT_FACILITY(hr) == FACILITY_WIN32 && FAILED(hr)) {
     const long win32 = HRESULT_CODE(hr);
+    out->Append(L" HRESULT_FROM_WIN32(");
+    const Name* named = nullptr;
     for (const Name& n : kWin32Names) {
-      if (n.hr == win32) {
-        swprintf(buffer, size, L"0x%08lX HRESULT_FROM_WIN32(%ls)", code, n.name);
-        return;
-      }
+      if (n.hr == win32) named = &n;
     }
-    swprintf(buffer, size, L"0x%08lX HRESULT_FROM_WIN32(%ld)", code, win32);
+    if (named) {
+      out->Append(named->name);
+    } else {
+      out->AppendDecimal(static_cast<unsigned long>(win32));  // HRESULT_CODE is never negative
+    }
+    out->Append(L')');
     return;
   }
-  swprintf(buffer, size, L"0x%08lX (no name)", code);
+  out->Append(L" (no name)");
 }

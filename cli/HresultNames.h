@@ -4,5 +4,7 @@
 // in the table reads "HRESULT_FROM_WIN32(5023)", anything else "(no name)".
 #include <windows.h>
 
-// Writes "0x80070057 E_INVALIDARG" into `buffer` (at least 96 characters).
-void DescribeHresult(HRESULT hr, wchar_t* buffer, size_t size);
+#include "com/WideText.h"
+
+// Makes `out` "0x80070057 E_INVALIDARG" (failed only when memory ran out).
+void DescribeHresult(HRESULT hr, WideText* out);

@@ -38,9 +38,9 @@ void AppendJsonCharacter(WideText& out, wchar_t c) {
   } else if (c >= 0x20 && c < 0x7F) {
     out.Append(c);
   } else {
-    wchar_t escape[8];
-    swprintf(escape, std::size(escape), L"\\u%04x", static_cast<unsigned>(c));
-    out.Append(escape);
+    static const wchar_t kHex[] = L"0123456789abcdef";
+    out.Append(L"\\u");
+    for (int shift = 12; shift >= 0; shift -= 4) out.Append(kHex[(c >> shift) & 0xF]);
   }
 }
 
@@ -55,11 +55,7 @@ void AppendJsonString(WideText& out, const wchar_t* text) {
   out.Append(L'"');
 }
 
-void AppendJsonNumber(WideText& out, long value) {
-  wchar_t digits[16];
-  swprintf(digits, std::size(digits), L"%ld", value);
-  out.Append(digits);
-}
+void AppendJsonNumber(WideText& out, long value) { out.AppendSignedDecimal(value); }
 
 // One request per run of the program: its document lives here.
 struct Report {
@@ -107,16 +103,16 @@ void JsonSetFailure(const wchar_t* operation, HRESULT hr, const wchar_t* trace) 
   if (g_report.failed) return;
   g_report.failed = true;
   // "0x80070057 E_INVALIDARG": the number, a blank, the name.
-  wchar_t described[128];
-  DescribeHresult(hr, described, std::size(described));
-  wchar_t* name = wcschr(described, L' ');
+  WideText described;
+  DescribeHresult(hr, &described);
+  wchar_t* name = described.Ok() ? wcschr(described.Data(), L' ') : nullptr;
   if (name) *name++ = L'\0';
   if (name && wcscmp(name, L"(no name)") == 0) name = nullptr;
   WideText& f = g_report.failure;
   f.Append(L"{\"operation\":");
   AppendJsonString(f, operation);
   f.Append(L",\"hresult\":");
-  AppendJsonString(f, described);
+  AppendJsonString(f, described.Get());
   f.Append(L",\"name\":");
   AppendJsonString(f, name);
   f.Append(L",\"trace\":");

@@ -64,9 +64,9 @@ int wmain(int argc, wchar_t** argv) {
   // (a full disk, a closed stdout, a reader gone) makes the run a failure.
   const HRESULT written = FlushOut();
   if (FAILED(written)) {
-    wchar_t code[128];
-    DescribeHresult(written, code, std::size(code));
-    WriteLine(Stream::Err, L"kelvane: cannot write to stdout: ", code);
+    WideText code;
+    DescribeHresult(written, &code);
+    WriteLine(Stream::Err, L"kelvane: cannot write to stdout: ", code.Get());
     return kExitFailed;
   }
   return status;

@@ -1,11 +1,10 @@
 #pragma once
-// Why a SaveAs file name is refused, in words: by Kelvane, which puts the
-// name unescaped into the controller's command, and by the simulator, which
-// keeps the file under exactly that name beside the others.
+// Why Kelvane refuses a SaveAs file name, in words: it puts the name
+// unescaped into the controller's command. The rule is rules/'s; these are
+// the client's words for it. (Why a controller refuses a name is its own
+// to say, in its error text.)
 #include <windows.h>
 
 // The rule of Kelvane's that `name` breaks, or null when it breaks none.
 // `unit` receives the offending character for the rules that name one.
 const wchar_t* ComponentRuleBroken(const wchar_t* name, wchar_t* unit);
-// The rule of the simulator's that `name` breaks, or null when it breaks none.
-const wchar_t* SimulatorRuleBroken(const wchar_t* name, wchar_t* unit);

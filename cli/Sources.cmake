@@ -13,7 +13,7 @@ set(KELVANE_CLI_DIR ${CMAKE_CURRENT_LIST_DIR})
 function(kelvane_add_cli)
   add_library(kelvane_cli_core STATIC ${KELVANE_CLI_CORE_SOURCES})
   kelvane_include_root(kelvane_cli_core cli)
-  target_link_libraries(kelvane_cli_core PUBLIC kelvane_interfaces kelvane_com)
+  target_link_libraries(kelvane_cli_core PUBLIC kelvane_interfaces kelvane_com kelvane_rules)
   kelvane_product_options(kelvane_cli_core)
 
   add_executable(kelvane_cli ${KELVANE_CLI_DIR}/Main.cpp)

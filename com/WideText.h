@@ -41,6 +41,10 @@ class WideText {
     } while (value);
     return Append(digits + first, std::size(digits) - first);
   }
+  WideText& AppendSignedDecimal(long value) {
+    if (value < 0) Append(L'-');
+    return AppendDecimal(value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value));
+  }
   // Lower-case hex digits without leading zeros, as in a version key "1.a".
   WideText& AppendHex(unsigned long value) {
     static const wchar_t kHex[] = L"0123456789abcdef";

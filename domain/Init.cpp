@@ -3,6 +3,7 @@
 // to the URL. A later Init for the same controller swaps in a record with
 // the new URL and the same components (domain/Connection.h).
 #include <cwchar>
+#include <cwctype>
 #include <utility>
 
 #include "com/BstrLength.h"
@@ -10,6 +11,7 @@
 #include "domain/Kelvane.h"
 #include "domain/TraceSites.h"
 #include "helperbase/SmartStruct.h"
+#include "rules/DomainUrl.h"
 
 namespace {
 
@@ -19,16 +21,25 @@ constexpr DWORD kAnyServer =
     CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
 static_assert(kAnyServer == 23, "class context of the controller-access components");
 
-constexpr int kNameChars = 128;  // 127 characters and the null
+constexpr size_t kNameChars = rules::kLongestUrlName + 1;  // a name and its null
 
-// The grammar /controller/CONFIG/domain. A valid URL gives exactly two fields;
-// anything but white space after the domain name fills the third. (The C99
-// scan of this tool chain needs %l[ and %ls for wide buffers.)
+// The URL's form is that of a formatted scan, "/%127[^/]/CONFIG/%127[^/]%127s",
+// which converts exactly two fields: both names of 1 to 127 characters, the
+// middle part CONFIG exactly, and nothing after the domain name. The scan
+// stops after 127 characters of the domain name and then skips white space,
+// so a longer domain name passes when all that follows its 127th character is
+// white space. The controller name is copied out.
 bool ScanControllerName(BSTR url, wchar_t (&controller)[kNameChars]) {
   if (!url || !HasWholeCharacters(url)) return false;
-  wchar_t domain[kNameChars];
-  wchar_t rest[kNameChars];
-  return std::swscanf(url, L"/%127l[^/]/CONFIG/%127l[^/]%127ls", controller, domain, rest) == 2;
+  rules::UrlParts parts;
+  if (!rules::SplitDomainUrl(url, &parts) || !rules::PartIs(parts.middle, rules::kConfigPart)) return false;
+  if (parts.controller.length > rules::kLongestUrlName) return false;
+  for (size_t i = rules::kLongestUrlName; i < parts.domain.length; ++i) {
+    if (!std::iswspace(parts.domain.text[i])) return false;
+  }
+  std::wmemcpy(controller, parts.controller.text, parts.controller.length);
+  controller[parts.controller.length] = L'\0';
+  return true;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "com/BstrLength.h"
 #include "domain/Kelvane.h"
 #include "domain/RequestFrame.h"
+#include "rules/SaveAsNameRule.h"
 
 namespace {
 
@@ -32,28 +33,22 @@ constexpr RequestShape kReset = {
 };
 
 constexpr int kArgumentChars = 500;  // the argument text with its null
-constexpr size_t kLongestFileName = 478;
 constexpr wchar_t kArgumentFormat[] = L"-File \"%s\" -Mode Normal";
 // The longest name accepted fills the argument exactly: the format less its
 // "%s", the name, and the null.
-static_assert(std::size(kArgumentFormat) - 2 + kLongestFileName == kArgumentChars,
+static_assert(std::size(kArgumentFormat) - 2 + rules::kLongestSaveAsName == kArgumentChars,
               "the SaveAs argument buffer holds the longest accepted name");
 
 // The file name goes into the command unescaped, so a name that could change
-// what the command says (a quote, a control character: below U+0020, or
-// U+007F) is refused, and so is one too long to fit: cut, it would name
-// another file. The whole stored length is looked at: a null inside it would
-// cut the name short, and the controller would save under that shorter name;
-// and it must be whole characters, or the command would carry one more.
+// what the command says is refused, and so is one too long to fit: cut, it
+// would name another file (rules/SaveAsNameRule.h). The whole stored length
+// is looked at: a null inside it would cut the name short, and the
+// controller would save under that shorter name; and it must be whole
+// characters, or the command would carry one more.
 bool IsAcceptableFileName(BSTR name) {
   if (!HasWholeCharacters(name)) return false;
   const UINT length = name ? SysStringLen(name) : 0;
-  if (length == 0 || length > kLongestFileName) return false;
-  for (UINT i = 0; i < length; ++i) {
-    const wchar_t c = name[i];
-    if (c == L'"' || c < L' ' || c == L'\x7F') return false;  // a null included
-  }
-  return true;
+  return rules::CheckSaveAsName(name, length).flaw == rules::SaveAsNameFlaw::kNone;
 }
 
 class SaveAsSteps final : public RequestSteps {

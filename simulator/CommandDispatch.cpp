@@ -7,6 +7,7 @@
 
 #include "com/ComPtr.h"
 #include "simulator/Command.h"
+#include "simulator/ErrorInfo.h"
 #include "simulator/Failure.h"
 #include "simulator/KeptCallback.h"
 
@@ -79,6 +80,7 @@ HRESULT DispatchCommand(Controller& controller, WorkQueue* queue, ErrorTextSlot*
     if (FAILED(hr)) return Refuse(errors, &error, hr);
     Outcome outcome;
     ExecuteCommand(controller, command, &outcome);
+    if (FAILED(outcome.status)) PublishErrorText(outcome.data.Get());
     StoreOutcome(&outcome, pOut);
     return S_OK;
   }

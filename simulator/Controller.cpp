@@ -15,7 +15,7 @@ namespace {
 HRESULT UnknownController(ScopedBstr* error, const wchar_t* name, const wchar_t* data) {
   return Fail(error, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
               {L"unknown controller \"", name, L"\": the data folder \"", data,
-               L"\" has no folder of that name"});
+               IsFolder(data) ? L"\" has no folder of that name" : L"\" does not exist"});
 }
 
 HRESULT MakeFolder(const wchar_t* path, ScopedBstr* error) {

@@ -33,6 +33,8 @@ class Controller {
   DomainCache& Cache() const { return m_cache; }
   // Never written: every write checks where the file it opens truly lies.
   const wchar_t* DataFolder() const { return m_data.Get(); }
+  // The folder of its shipped domains: <data folder>\<name>.
+  const wchar_t* ShippedFolder() const { return m_shipped.Get(); }
 
   // S_OK while the controller's folder is still there (ERROR_PATH_NOT_FOUND
   // with its text otherwise).

@@ -10,6 +10,15 @@
 
 namespace {
 
+// Names the folders that were looked in, which are the ones this process
+// reads: another process (a client with other settings) may read others.
+HRESULT UnknownDomain(ScopedBstr* error, const Controller& controller, const wchar_t* domain) {
+  return Fail(error, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+              {L"unknown domain \"", domain, L"\" of controller \"", controller.Name(),
+               L"\": its domains are the files in \"", controller.ShippedFolder(), L"\" and those saved in \"",
+               controller.StorageFolder(), L"\""});
+}
+
 // The file that holds the domain's current contents.
 HRESULT FindDomain(const Controller& controller, const wchar_t* domain, WideText* path,
                    ScopedBstr* error) {
@@ -19,8 +28,7 @@ HRESULT FindDomain(const Controller& controller, const wchar_t* domain, WideText
   controller.ShippedPath(domain, path);
   if (!path->Ok()) return E_OUTOFMEMORY;
   if (IsFile(path->Get())) return S_OK;
-  return Fail(error, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
-              {L"unknown domain \"", domain, L"\" of controller \"", controller.Name(), L"\""});
+  return UnknownDomain(error, controller, domain);
 }
 
 // A write that would land in the data folder: its storage folder has been
@@ -64,8 +72,7 @@ HRESULT OpenDomain(const Controller& controller, const wchar_t* domain, WideText
     if (!path->Ok()) return E_OUTOFMEMORY;
     hr = OpenForReading(path->Get(), file);
     if (NothingToRead(hr, path->Get())) {
-      return Fail(error, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
-                  {L"unknown domain \"", domain, L"\" of controller \"", controller.Name(), L"\""});
+      return UnknownDomain(error, controller, domain);
     }
   }
   if (hr == E_OUTOFMEMORY) return hr;

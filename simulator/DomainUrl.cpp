@@ -1,24 +1,18 @@
 #include "simulator/DomainUrl.h"
 
-#include <iterator>
-
+#include "rules/DomainUrl.h"
 #include "simulator/Failure.h"
 
 HRESULT ParseDomainUrl(const wchar_t* url, WideText* controller, WideText* domain,
                        ScopedBstr* error) {
   controller->Clear();
   domain->Clear();
-  static const wchar_t kMiddle[] = L"/CONFIG/";
-  const size_t middleLength = std::size(kMiddle) - 1;
-  const wchar_t* name = url && url[0] == L'/' ? url + 1 : nullptr;
-  const wchar_t* slash = name ? wcschr(name, L'/') : nullptr;
-  const wchar_t* rest = slash ? slash + middleLength : nullptr;
-  if (!slash || slash == name || wcsncmp(slash, kMiddle, middleLength) != 0 || !*rest ||
-      wcschr(rest, L'/')) {
+  rules::UrlParts parts;
+  if (!rules::SplitDomainUrl(url, &parts) || !rules::PartIs(parts.middle, rules::kConfigPart)) {
     return Fail(error, E_INVALIDARG,
                 {L"malformed URL \"", url ? url : L"", L"\": expected /controller/CONFIG/domain"});
   }
-  controller->Append(name, static_cast<size_t>(slash - name));
-  domain->Append(rest);
+  controller->Append(parts.controller.text, parts.controller.length);
+  domain->Append(parts.domain.text, parts.domain.length);
   return controller->Ok() && domain->Ok() ? S_OK : E_OUTOFMEMORY;
 }

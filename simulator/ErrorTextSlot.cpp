@@ -1,7 +1,9 @@
 #include "simulator/ErrorTextSlot.h"
 
+#include "simulator/ErrorInfo.h"
 
 void ErrorTextSlot::Store(ScopedBstr* text) {
+  PublishErrorText(text->Get());
   const DWORD thread = GetCurrentThreadId();
   ScopedBstr old;
   {

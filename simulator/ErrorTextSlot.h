@@ -16,7 +16,8 @@ class ErrorTextSlot {
   static constexpr size_t kThreads = 64;
 
   // Takes over `text` (which may be null: the failure came without text) as
-  // the calling thread's.
+  // the calling thread's; it is the thread's COM error object too
+  // (ErrorInfo.h).
   void Store(ScopedBstr* text);
   // A copy of the calling thread's text into `*out`: S_OK, S_FALSE with
   // null when there is no text, E_POINTER, or E_OUTOFMEMORY.

@@ -5,10 +5,11 @@
 #include "com/ReturnIfFailed.h"
 #include "com/ScopedHandle.h"
 #include "com/WideText.h"
+#include "rules/PathSpelling.h"
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+using rules::IsSeparator;
 
 bool TextuallyInside(const wchar_t* inner, const wchar_t* outer) {
   const size_t outerLength = wcslen(outer);
@@ -51,13 +52,9 @@ HRESULT FinalPathOf(HANDLE handle, WideText* out) {
     path.SetLength(got);
     const wchar_t* text = path.Get();
     out->Clear();
-    if (wcsncmp(text, L"\\\\?\\UNC\\", 8) == 0) {
-      out->Append(L"\\\\").Append(text + 8);
-    } else if (wcsncmp(text, L"\\\\?\\", 4) == 0) {
-      out->Append(text + 4);
-    } else {
-      out->Append(text);
-    }
+    const rules::PlainSpelling spelling = rules::WithoutLongPathPrefix(text, false);
+    if (spelling.share) out->Append(L"\\\\");
+    out->Append(text + spelling.skip);
     return out->Ok() ? S_OK : E_OUTOFMEMORY;
   }
   return S_FALSE;

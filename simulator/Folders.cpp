@@ -4,11 +4,12 @@
 
 #include "com/ModulePath.h"
 #include "com/ReturnIfFailed.h"
+#include "rules/PathSpelling.h"
 #include "simulator/Failure.h"
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+using rules::IsSeparator;
 
 // The value of an environment variable; S_FALSE when it is unset or empty.
 HRESULT ReadVariable(const wchar_t* name, WideText* out) {
@@ -59,18 +60,6 @@ HRESULT TemporaryFolder(WideText* out) {
   return S_OK;
 }
 
-// A drive ("C:"), a share ("\\server\share") or a server, once the
-// trailing separators are gone.
-bool IsRootFolder(const WideText& path) {
-  const wchar_t* text = path.Get();
-  const size_t length = path.Length();
-  if (length <= 2 && (length < 2 || text[1] == L':')) return true;
-  if (!IsSeparator(text[0]) || !IsSeparator(text[1])) return false;
-  size_t separators = 0;
-  for (size_t i = 2; i < length; ++i) separators += IsSeparator(text[i]) ? 1 : 0;
-  return separators <= 1;
-}
-
 // Turns the folder `path` into a full path, with "." and ".." resolved, the
 // separators turned into backslashes, no "\\?\" or "\\.\" in front and
 // no separator at the end. A root folder is refused: the simulator keeps its
@@ -85,13 +74,9 @@ HRESULT MakeFullFolderPath(WideText* path, const wchar_t* variable, ScopedBstr* 
   }
   const wchar_t* text = path->Get();
   WideText plain;
-  if (wcsncmp(text, L"\\\\?\\UNC\\", 8) == 0) {
-    plain.Append(L"\\\\").Append(text + 8);
-  } else if (wcsncmp(text, L"\\\\?\\", 4) == 0 || wcsncmp(text, L"\\\\.\\", 4) == 0) {
-    plain.Append(text + 4);
-  } else {
-    plain.Append(text);
-  }
+  const rules::PlainSpelling spelling = rules::WithoutLongPathPrefix(text, true);
+  if (spelling.share) plain.Append(L"\\\\");
+  plain.Append(text + spelling.skip);
   if (!plain.Ok()) return E_OUTOFMEMORY;
   for (DWORD size = MAX_PATH;; size *= 2) {
     path->Clear();
@@ -109,7 +94,7 @@ HRESULT MakeFullFolderPath(WideText* path, const wchar_t* variable, ScopedBstr* 
   }
   DropTrailingSeparators(path);
   if (!path->Ok()) return E_OUTOFMEMORY;
-  if (IsRootFolder(*path)) {
+  if (rules::IsRootFolder(path->Get(), path->Length())) {
     return Fail(error, HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
                 {variable ? variable : L"the folder", L" \"", given.Get(),
                  L"\" is a root folder; the simulator needs a folder of its own below it"});

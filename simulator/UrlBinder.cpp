@@ -5,6 +5,7 @@
 #include "simulator/CommandTargets.h"
 #include "simulator/DomainStore.h"
 #include "simulator/DomainUrl.h"
+#include "simulator/ErrorInfo.h"
 
 STDMETHODIMP CTavUrlBinder::BindUrl(long reserved, TavOutParams* pOut, BSTR url, REFIID riid,
                                     void** ppv) {
@@ -26,6 +27,7 @@ STDMETHODIMP CTavUrlBinder::BindUrl(long reserved, TavOutParams* pOut, BSTR url,
     // A failure gives nothing out and leaves the record untouched.
     RETURN_IF_FAILED(CreateCommandTarget<CTavDomainObject>(controller.Get(), riid, ppv));
   }
+  if (FAILED(outcome.status)) PublishErrorText(outcome.data.Get());
   StoreOutcome(&outcome, pOut);
   return S_OK;
 }

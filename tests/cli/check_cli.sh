@@ -77,38 +77,48 @@ run 0 "" "" reset /demo/CONFIG/Axes
   fail "storage holds $(cd "$work/storage" && find . | sort | tr '\n' ' ')"
 
 # --- bad input: a clear error on stderr, then the one hint that fits, nothing
-# on stdout, exit status 1. The trace lines stay as Kelvane wrote them.
+# on stdout, exit status 1. The trace lines stay as Kelvane wrote them. What
+# the controller found wrong comes as its own text, which names the folders
+# it really read.
 hint() { printf 'kelvane: hint: %s\n' "$1"; }
+controller() { printf 'kelvane: controller: %s\n' "$1"; }
 init_failed() { lines "kelvane: Init failed: $1" "kelvane: error trace: $2"; }
 no_controller() {
   init_failed "0x80070003 HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)" "Failed initializing OB:KelvaneImpl[76]; "
 }
 data_wine=$(winepath -w "$(dirname "$tavsim_dll")/tavsim-data")
+storage_wine=$(winepath -w "$work/storage")
 run 1 "" "$(no_controller)
-$(hint "the simulator's data folder \"$data_wine\" has no controller \"nosuch\" (TAVSIM_DATA names another data folder)")
+$(controller "unknown controller \"nosuch\": the data folder \"$data_wine\" has no folder of that name")
 " types /nosuch/CONFIG/Axes
 run 1 "" "$(init_failed "0x80070002 HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)" \
             "Couldn't create controller connection:KelvaneImpl[104]; ")
-$(hint "the controller's domains are the files in \"$data_wine\\demo\" and those saved in its storage folder; \"Nosuch\" is none of them")
+$(controller "unknown domain \"Nosuch\" of controller \"demo\": its domains are the files in \"$data_wine\\demo\" and those saved in \"$storage_wine\\demo\"")
 " count /demo/CONFIG/Nosuch --async
 # Folder settings that the simulator refuses, whatever their spelling: a root
-# folder, or storage that is the data folder.
-folders_hint="the simulator refuses its folder settings: neither TAVSIM_STORAGE nor TAVSIM_DATA may be a root folder, and neither may be the other or lie inside it (the data folder is never written)"
-for storage in "C:\\" "Z:\\" "$data_wine" "$(tr '\\a-z' '/A-Z' <<<"$data_wine")/"; do
-  TAVSIM_STORAGE=$storage run 1 "" "$(init_failed "0x800700A1 HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME)" "Failed initializing OB:KelvaneImpl[76]; ")
-$(hint "$folders_hint")
+# folder, or storage that is the data folder; its text says which.
+storage_refused() {
+  run 1 "" "$(init_failed "0x800700A1 HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME)" "Failed initializing OB:KelvaneImpl[76]; ")
+$(controller "$1")
 " reset /demo/CONFIG/Axes
+}
+for root in "C:\\" "Z:\\"; do
+  TAVSIM_STORAGE=$root storage_refused "TAVSIM_STORAGE \"$root\" is a root folder; the simulator needs a folder of its own below it"
+done
+for storage in "$data_wine" "$(tr '\\a-z' '/A-Z' <<<"$data_wine")/"; do
+  full=${storage%/} && full=${full//\//\\}
+  TAVSIM_STORAGE=$storage storage_refused "the storage folder \"$full\" is the data folder \"$data_wine\" or lies inside it, and the data folder is never written"
 done
 [ "$(cd "$(dirname "$tavsim_dll")/tavsim-data/demo" && find . -type f | sort | tr '\n' ' ')" = "./Axes ./Programs ./Signals ./Spare " ] && pass ||
   fail "a refused folder setting changed the data folder"
-# The hint names the data folder that TAVSIM_DATA sets, as the simulator reads it.
+# The controller's text names the data folder that TAVSIM_DATA sets, as the simulator reads it.
 mkdir -p "$work/other-data"
 other_wine=$(winepath -w "$work/other-data")
 TAVSIM_DATA="$other_wine\\" run 1 "" "$(no_controller)
-$(hint "the simulator's data folder \"$other_wine\" has no controller \"demo\" (TAVSIM_DATA names another data folder)")
+$(controller "unknown controller \"demo\": the data folder \"$other_wine\" has no folder of that name")
 " count /demo/CONFIG/Axes
 TAVSIM_DATA="$other_wine\\gone" run 1 "" "$(no_controller)
-$(hint "the simulator's data folder \"$other_wine\\gone\" does not exist; TAVSIM_DATA names another")
+$(controller "unknown controller \"demo\": the data folder \"$other_wine\\gone\" does not exist")
 " count /demo/CONFIG/Axes
 
 form_hint="a URL reads /controller/CONFIG/domain, for example /demo/CONFIG/Axes"
@@ -127,22 +137,22 @@ demo/CONFIG/Axes|$form_hint
 /demo/CONFIG/|$form_hint
 URLS
 
-# A refused SaveAs name: the result, then the rule it broke; nothing is written.
-# NAME is printf %b text (\\\\ in this heredoc for one backslash).
+# A refused SaveAs name: the result, then the rule it broke, as a hint for
+# Kelvane's own rule, as the controller's text for the simulator's ("@" in
+# that text stands for the name); nothing is written. NAME is printf %b text
+# (\\\\ in this heredoc for one backslash).
 long479=$(printf 'a%.0s' $(seq 479))
 long256=$(printf 'b%.0s' $(seq 256))
 invalid_arg="kelvane: SaveAs failed: 0x80070057 E_INVALIDARG"
 invalid_name="kelvane: SaveAs failed: 0x8007007B HRESULT_FROM_WIN32(ERROR_INVALID_NAME)"
-plain="the simulator saves only under a plain file name, with no folder or drive"
-device="the simulator refuses a device name such as CON or NUL"
-dots="the simulator refuses a file name that holds \"..\""
-cannot_hold="the simulator refuses a character that a file name cannot hold"
-ending="the simulator refuses a file name that ends in a dot or a blank"
-tilde="the simulator refuses a file name that holds \"~\", which could be read as another file's short name"
-while IFS='|' read -r name failed want_hint; do
+refused() { controller "SaveAs file name \"$1\" $2"; }
+device="is a device name"
+cannot_hold="which a file name cannot hold"
+while IFS='|' read -r name failed want; do
   name=$(printf '%b' "$name")
+  if [ "$failed" = "$invalid_arg" ]; then want=$(hint "$want"); else want=$(controller "${want//@/$name}"); fi
   run 1 "" "$failed
-$(hint "$want_hint")
+$want
 " save /demo/CONFIG/Axes "$name"
 done <<NAMES
 |$invalid_arg|Kelvane refuses an empty file name
@@ -151,30 +161,30 @@ tab\tname|$invalid_arg|Kelvane refuses a file name that holds a control characte
 bell\001|$invalid_arg|Kelvane refuses a file name that holds a control character (U+0001)
 del\0177ete|$invalid_arg|Kelvane refuses a file name that holds a control character (U+007F)
 $long479|$invalid_arg|Kelvane refuses a file name longer than 478 characters
-$long256|$invalid_name|the simulator refuses a file name longer than 255 characters
-C:\\\\evil|$invalid_name|$plain
-\\\\evil|$invalid_name|$plain
-sub\\\\evil|$invalid_name|$plain
-sub/evil|$invalid_name|$plain
-a:b|$invalid_name|$plain
-..\\\\evil|$invalid_name|$dots
-a..b|$invalid_name|$dots
-CON|$invalid_name|$device
-nul.txt|$invalid_name|$device
-com1 .log|$invalid_name|$device
-a?b|$invalid_name|$cannot_hold (U+003F)
-1:b|$invalid_name|$cannot_hold (U+003A)
-a<b|$invalid_name|$cannot_hold (U+003C)
-LONGNA~1|$invalid_name|$tilde
-x.|$invalid_name|$ending
-x |$invalid_name|$ending
+$long256|$invalid_name|SaveAs file name is longer than 255 characters
+C:\\\\evil|$invalid_name|SaveAs file name "@" names a drive
+\\\\evil|$invalid_name|SaveAs file name "@" is an absolute path
+sub\\\\evil|$invalid_name|SaveAs file name "@" names a folder
+sub/evil|$invalid_name|SaveAs file name "@" names a folder
+a:b|$invalid_name|SaveAs file name "@" names a drive
+..\\\\evil|$invalid_name|SaveAs file name "@" contains ".."
+a..b|$invalid_name|SaveAs file name "@" contains ".."
+CON|$invalid_name|SaveAs file name "@" $device
+nul.txt|$invalid_name|SaveAs file name "@" $device
+com1 .log|$invalid_name|SaveAs file name "@" $device
+a?b|$invalid_name|SaveAs file name "@" holds U+003F, $cannot_hold
+1:b|$invalid_name|SaveAs file name "@" holds U+003A, $cannot_hold
+a<b|$invalid_name|SaveAs file name "@" holds U+003C, $cannot_hold
+LONGNA~1|$invalid_name|SaveAs file name "@" holds "~", which the file system may read as another file's short name
+x.|$invalid_name|SaveAs file name "@" ends in a dot or a blank, which a file name cannot
+x |$invalid_name|SaveAs file name "@" ends in a dot or a blank, which a file name cannot
 NAMES
-# Asynchronously too: the call's own refusal, then the hint.
+# Asynchronously too: the call's own refusal, then the hint or the text.
 run 1 "" "$invalid_arg
 $(hint "Kelvane refuses a file name that holds a double quote")
 " save /demo/CONFIG/Axes 'say"hi' --async
 run 1 "" "$invalid_name
-$(hint "$device")
+$(refused NUL "$device")
 " save /demo/CONFIG/Axes NUL --async
 [ "$(cd "$work/storage" && find . | sort | tr '\n' ' ')" = ". ./demo ./demo/backup.cfg " ] && pass ||
   fail "a refused SaveAs wrote $(cd "$work/storage" && find . | sort | tr '\n' ' ')"

@@ -79,32 +79,47 @@ $proxy64_hint" count /demo/CONFIG/Axes
 register x64\\kelvaneps.dll
 row "everything registered, 64-bit" 64 0 "" count /demo/CONFIG/Axes
 row "everything registered, 32-bit --out-of-process" 32 0 "" count /demo/CONFIG/Axes --out-of-process
+# The controller's own text says what it refused, in process; a hint adds
+# only what holds for any controller-access component.
 row "a blank at the end of the URL" 32 1 "kelvane: Init failed: 0x8007007B HRESULT_FROM_WIN32(ERROR_INVALID_NAME)
 kelvane: error trace: Couldn't create controller connection:KelvaneImpl[104]; 
-kelvane: hint: the domain \"Axes \" ends in a blank, which the simulator's names may not: /demo/CONFIG/Axes" \
+kelvane: controller: domain name \"Axes \" ends in a dot or a blank, which a file name cannot" \
   count "/demo/CONFIG/Axes "
 row "a dot at the end of the controller" 32 1 "kelvane: Init failed: 0x8007007B HRESULT_FROM_WIN32(ERROR_INVALID_NAME)
 kelvane: error trace: Failed initializing OB:KelvaneImpl[76]; 
-kelvane: hint: the controller \"demo.\" ends in a dot, which the simulator's names may not: /demo/CONFIG/Axes" \
+kelvane: controller: controller name \"demo.\" ends in a dot or a blank, which a file name cannot" \
   count "/demo./CONFIG/Axes"
 TAVSIM_STORAGE=$bin\\tavsim-data row "the storage folder is the data folder" 32 1 \
   "kelvane: Init failed: 0x800700A1 HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME)
 kelvane: error trace: Failed initializing OB:KelvaneImpl[76]; 
-kelvane: hint: the simulator refuses its folder settings: neither TAVSIM_STORAGE nor TAVSIM_DATA may be a root folder, and neither may be the other or lie inside it (the data folder is never written)" \
+kelvane: controller: the storage folder \"<BIN>\\tavsim-data\" is the data folder \"<BIN>\\tavsim-data\" or lies inside it, and the data folder is never written" \
   count /demo/CONFIG/Axes
-# The surrogate reads TAVSIM_DATA from the client that started it, not from
-# this one: the hint names no folder of this client's.
+# Out of process the simulator runs in the surrogate, with the folders of its
+# own settings, which need not be this client's: a client that started the
+# surrogate with one TAVSIM_DATA holds it while another, with another, asks.
+# Under Wine the controller's text does not cross the process boundary, and
+# the client names no folder at all rather than one the simulator did not
+# read (neither its own TAVSIM_DATA nor the data beside tavsim.dll).
 surrogate_ended
-TAVSIM_DATA=$(winepath -w "$work/other-data") row "an unknown controller in the surrogate" 64 1 \
+mkdir -p "$work/surrogate-data"
+cp -r "$build/bin/tavsim-data/demo" "$work/surrogate-data/"
+rm -f "$work/hold" && mkfifo "$work/hold"
+TAVSIM_DATA=$(winepath -w "$work/surrogate-data") timeout 120 wine "$build/tests/cli/kelvane-hold.exe" /demo/CONFIG/Axes \
+  <"$work/hold" >"$work/held" 2>/dev/null &
+holder=$!
+exec 7>"$work/hold"
+for _ in $(seq 300); do [ -s "$work/held" ] && break; sleep 0.1; done
+[ "$(tr -d '\r' <"$work/held")" = held ] && pass || fail "the first client holds no object: $(cat "$work/held")"
+TAVSIM_DATA=$(winepath -w "$work/other-data") row "an unknown controller in another client's surrogate" 64 1 \
   "kelvane: Init failed: 0x80070003 HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)
-kelvane: error trace: Failed initializing OB:KelvaneImpl[76]; 
-kelvane: hint: the simulator runs in the surrogate, which has no controller \"nosuch\": its data folder is the TAVSIM_DATA of the client that started the surrogate, else \"<BIN>\\tavsim-data\"" \
+kelvane: error trace: Failed initializing OB:KelvaneImpl[76]; " \
   count /nosuch/CONFIG/Axes
-TAVSIM_DATA=$(winepath -w "$work/other-data") row "an unknown domain in the surrogate" 32 1 \
+TAVSIM_DATA=$(winepath -w "$work/other-data") row "an unknown domain in another client's surrogate" 32 1 \
   "kelvane: Init failed: 0x80070002 HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
-kelvane: error trace: Couldn't create controller connection:KelvaneImpl[104]; 
-kelvane: hint: the simulator runs in the surrogate, which has no domain \"Nosuch\" of the controller \"demo\": its data folder is the TAVSIM_DATA of the client that started the surrogate, else \"<BIN>\\tavsim-data\"" \
+kelvane: error trace: Couldn't create controller connection:KelvaneImpl[104]; " \
   count /demo/CONFIG/Nosuch --out-of-process
+exec 7>&-
+wait "$holder" && pass || fail "the first client did not end well"
 
 # --- kelvane.dll registered from a folder, then taken away from it
 surrogate_ended

@@ -83,9 +83,9 @@ json 1 '{"command":"save","url":"/demo/CONFIG/Axes","file":"","error":{"operatio
      save /demo/CONFIG/Axes '' --async
 json 1 '{"command":"reset","url":"/demo/CONFIG/Nosuch","error":{"operation":"Init","hresult":"0x80070002","name":"HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)","trace":"Couldn'"'"'t create controller connection:KelvaneImpl[104]; "}}' \
      reset /demo/CONFIG/Nosuch --async
-# The hint stays on stderr, after the diagnostics.
-[ "$(tail -1 "$work/err")" = "kelvane: hint: the controller's domains are the files in \"$(winepath -w "$(dirname "$tavsim_dll")/tavsim-data/demo")\" and those saved in its storage folder; \"Nosuch\" is none of them" ] && pass ||
-  fail "no hint after the diagnostics with --json: $(cat "$work/err")"
+# The controller's own text stays on stderr, after the diagnostics.
+[ "$(tail -1 "$work/err")" = "kelvane: controller: unknown domain \"Nosuch\" of controller \"demo\": its domains are the files in \"$(winepath -w "$(dirname "$tavsim_dll")/tavsim-data/demo")\" and those saved in \"$(winepath -w "$work/storage/demo")\"" ] && pass ||
+  fail "no controller text after the diagnostics with --json: $(cat "$work/err")"
 
 # --- a wrong command line: exit 2, the message on stderr and in the document,
 # wherever --json stands before "--"

@@ -25,6 +25,13 @@ TEST(WideTextTest, AppendsTextCharactersAndNumbers) {
   EXPECT_STREQ(L"U+00E9", text.Get());
 }
 
+TEST(WideTextTest, AppendsSignedNumbers) {
+  WideText text;
+  text.AppendSignedDecimal(0).Append(L',').AppendSignedDecimal(-1).Append(L',').AppendSignedDecimal(35);
+  text.Append(L',').AppendSignedDecimal(2147483647L).Append(L',').AppendSignedDecimal(-2147483647L - 1);
+  EXPECT_STREQ(L"0,-1,35,2147483647,-2147483648", text.Get());
+}
+
 TEST(WideTextTest, GrowsAcrossManyAppends) {
   WideText text;
   std::wstring expected;

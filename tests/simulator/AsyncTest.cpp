@@ -53,7 +53,7 @@ TEST_F(AsyncRequests, EveryAcceptedRequestIsDeliveredOnceBeforeTheLastReleaseRet
     EXPECT_EQ(d.vt, VT_BSTR);
     if (i % 5 == 4) {
       EXPECT_EQ(Hex(d.status), Hex(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)));
-      EXPECT_EQ(d.text, L"unknown domain \"Nosuch\" of controller \"plant\"; ");
+      EXPECT_EQ(d.text, UnknownDomain(L"Nosuch"));
     } else {
       EXPECT_EQ(d.status, S_OK);
       EXPECT_EQ(d.text, i % 3 ? L"2" : L"A\tB\t");

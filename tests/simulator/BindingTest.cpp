@@ -73,7 +73,7 @@ TEST_F(Binding, BindUrlGivesADomainObjectOnlyForAnExistingDomain) {
 
   const UrlFailure cases[] = {
       {L"/plant/CONFIG/Nosuch", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
-       L"unknown domain \"Nosuch\" of controller \"plant\"; "},
+       UnknownDomain(L"Nosuch")},
       {L"/nosuch/CONFIG/Axes", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
        L"unknown controller \"nosuch\": the data folder \"" + data_ +
            L"\" has no folder of that name; "},

@@ -88,9 +88,9 @@ TEST_F(Commands, DomainsThatCannotBeReadFailThroughTheStatus) {
   ComPtr<ITavCommandService> service = Service(L"plant");
   const UrlFailure cases[] = {
       {L"/plant/CONFIG/Nosuch", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
-       L"unknown domain \"Nosuch\" of controller \"plant\"; "},
+       UnknownDomain(L"Nosuch")},
       {L"/plant/CONFIG/Folder", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
-       L"unknown domain \"Folder\" of controller \"plant\"; "},
+       UnknownDomain(L"Folder")},
       {L"/plant/CONFIG/..\\other\\Axes", HRESULT_FROM_WIN32(ERROR_INVALID_NAME),
        L"domain name \"..\\other\\Axes\" contains \"..\"; "},
       {L"/plant/CONFIG/Broken", HRESULT_FROM_WIN32(ERROR_INVALID_DATA),

@@ -93,4 +93,50 @@ TEST(ErrorTextSlotTest, KeepsOneTextPerThreadAndDropsTheOldestThreadsFirst) {
   EXPECT_EQ(slot.CopyTo(nullptr), E_POINTER);
 }
 
+
+// A string that the error object made past the allocation seam, freed the
+// same way, so that the string count stays true.
+std::wstring TakeSystemString(BSTR text) {
+  std::wstring copy = text ? text : L"";
+  auto systemFree = reinterpret_cast<void(WINAPI*)(BSTR)>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"oleaut32.dll"), "SysFreeString")));
+  systemFree(text);
+  return copy;
+}
+
+// The thread's COM error object after a call: "source: description", or "<none>".
+std::wstring ThreadErrorObject() {
+  ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.Receive()) != S_OK || !info) return L"<none>";
+  BSTR source = nullptr;
+  BSTR description = nullptr;
+  info->GetSource(&source);
+  info->GetDescription(&description);
+  return TakeSystemString(source) + L": " + TakeSystemString(description);
+}
+
+// A caller's caller (a client of Kelvane, whose Init keeps no controller
+// text) reads the failure text of the call on its thread as the COM error
+// object: the same text as the error source's, for every kind of failure
+// that a call returns or reports in its record on the calling thread.
+TEST_F(ErrorTexts, TheFailureTextIsAlsoTheThreadsErrorObject) {
+  SetErrorInfo(0, nullptr);
+  Controller(L"nosuch", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(ThreadErrorObject(),
+            L"tavsim: unknown controller \"nosuch\": the data folder \"" + data_ + L"\" has no folder of that name; ");
+  SendResult bound;
+  Bind(L"/plant/CONFIG/Nosuch", &bound);
+  EXPECT_EQ(ThreadErrorObject(), L"tavsim: " + UnknownDomain(L"Nosuch"));
+  ComPtr<ITavCommandService> service = Service(L"plant");
+  SendResult refused = Send(service.Get(), L"Get", L"/plant/CONFIG/a/b", L"TypeNames", L"");
+  EXPECT_EQ(refused.hr, E_INVALIDARG);
+  EXPECT_EQ(ThreadErrorObject(), L"tavsim: " + refused.errorText);
+  SendResult failed = Send(service.Get(), L"Get", L"/plant/CONFIG/Nosuch", L"TypeNames", L"");
+  EXPECT_EQ(failed.status, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(ThreadErrorObject(), L"tavsim: " + UnknownDomain(L"Nosuch"));
+  // A success leaves none behind (GetErrorInfo took the last one).
+  EXPECT_EQ(Send(service.Get(), L"Get", L"/plant/CONFIG/Axes", L"TypeNames", L"").status, S_OK);
+  EXPECT_EQ(ThreadErrorObject(), L"<none>");
+}
+
 }  // namespace

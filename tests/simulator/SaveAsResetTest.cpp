@@ -88,7 +88,7 @@ TEST_F(SaveAsReset, ResetOfADomainThatWasNeverShippedRemovesIt) {
   EXPECT_EQ(Reset(L"extra").status, S_OK);
   const SendResult r = Get(L"extra");
   EXPECT_EQ(Hex(r.status), Hex(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)));
-  EXPECT_EQ(r.data, L"unknown domain \"extra\" of controller \"plant\"; ");
+  EXPECT_EQ(r.data, UnknownDomain(L"extra"));
   EXPECT_EQ(Hex(Reset(L"extra").status), Hex(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)));
 }
 
@@ -96,7 +96,7 @@ TEST_F(SaveAsReset, SaveAsOfAnUnknownDomainWritesNothing) {
   const SendResult r = Save(L"Nosuch", SaveArgument(L"x"));
   EXPECT_EQ(r.hr, S_OK);
   EXPECT_EQ(Hex(r.status), Hex(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)));
-  EXPECT_EQ(r.data, L"unknown domain \"Nosuch\" of controller \"plant\"; ");
+  EXPECT_EQ(r.data, UnknownDomain(L"Nosuch"));
   EXPECT_TRUE(Listing(storage_).empty());
 }
 

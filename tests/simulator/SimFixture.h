@@ -39,6 +39,12 @@ class SimTest : public testing::Test {
   }
   void WriteData(const std::wstring& relative, const std::string& bytes);
   void MakeDataFolder(const std::wstring& relative);
+  // The simulator's text for a domain that controller "plant" does not have,
+  // naming the folders it looked in.
+  std::wstring UnknownDomain(const std::wstring& domain) const {
+    return L"unknown domain \"" + domain + L"\" of controller \"plant\": its domains are the files in \"" +
+           DataPath(L"plant") + L"\" and those saved in \"" + StoragePath(L"plant") + L"\"; ";
+  }
   // Every file and folder below `folder`, relative to it, sorted.
   std::vector<std::wstring> Listing(const std::wstring& folder) const;
 

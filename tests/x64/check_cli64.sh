@@ -37,12 +37,12 @@ while read -r -a args; do
   # The next command meets a new surrogate, with the environment it passes.
   x64_surrogate_ended && pass || fail "kelvane ${args[*]}: the surrogate outlived its client"
   ran=$((ran + 1))
-  # Where the simulator looks for its data is the one hint that must differ:
-  # out of process it runs in the surrogate, with the environment of the
-  # client that started it (the hints' own test has both texts).
+  # The controller's own text is the one line that may differ: it names the
+  # folders of the simulator that read them (each side's storage), and it
+  # comes only where COM carries the controller's error object back, which
+  # Wine 8 does in process only (the client test checks its texts).
   for side in 32 64; do
-    sed -E 's/^kelvane: hint: (the simulator runs in the surrogate, which has no|the simulator.s data folder "[^"]*" has no|the controller.s domains are).*/kelvane: hint: (where the simulator looks for its data)/' \
-      "$work/err$side" >"$work/err$side.compared"
+    grep -v '^kelvane: controller: ' "$work/err$side" >"$work/err$side.compared" || true
     mv "$work/err$side.compared" "$work/err$side"
   done
   for part in status out err; do

@@ -11,9 +11,9 @@
 namespace {
 
 std::wstring Described(HRESULT hr) {
-  wchar_t text[128];
-  DescribeHresult(hr, text, std::size(text));
-  return text;
+  WideText text;
+  DescribeHresult(hr, &text);
+  return text.Get();
 }
 
 struct NameCase {

@@ -1,0 +1,28 @@
+#pragma once
+// How a Windows path is spelled: its separators, the long-path prefixes
+// that name the same place, and the folders that are roots.
+#include <cstddef>
+
+namespace rules {
+
+// Either of Windows' path separators.
+inline bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// How to read `path` without its long-path prefix: skip `skip` characters,
+// and put "\\" in front when `share` (the "\\?\UNC\" of a share, which
+// stands for the "\\" of "\\server\share").
+struct PlainSpelling {
+  size_t skip;
+  bool share;
+};
+// "\\?\UNC\server\share" reads as "\\server\share" and "\\?\C:\x" as "C:\x";
+// with `device`, also "\\.\C:\x" as "C:\x". Anything else is kept whole.
+// Backslashes only: the prefixes have no other spelling.
+PlainSpelling WithoutLongPathPrefix(const wchar_t* path, bool device);
+
+// A drive ("C:", ""), a share ("\\server\share") or a server ("\\server"):
+// a full path without its trailing separators that has no folder of its own
+// above which another could stand.
+bool IsRootFolder(const wchar_t* path, size_t length);
+
+}  // namespace rules
