@@ -1,10 +1,12 @@
 #include "proxy/NamesBlock.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 
-#include "com/BstrArray.h"
+#include "com/BstrBlock.h"
 #include "com/ComPtr.h"
 #include "com/HandOut.h"
 #include "com/ReturnIfFailed.h"
@@ -124,31 +126,48 @@ extern "C" HRESULT KelvaneEnumeratorFromNames(const BYTE* block, ULONG size, IUn
   // lie, and no array is made for it.
   if (count > size - kWord) return KELVANE_E_BAD_NAMES_BLOCK;
 
-  std::unique_ptr<TypeNameEnumObject> object;  // destroyed directly, and its names, until handed out
-  RETURN_IF_FAILED(MakeUnhanded(&object));
-
-  BstrArray names(count);  // until the enumerator takes the array over
-  if (!names.Allocated()) return E_OUTOFMEMORY;
-  const BYTE* at = block + kWord;
+  // The whole block is read once before anything is made: a malformed one
+  // costs nothing, and the names' storage is measured for one allocation.
+  const BYTE* const names = block + kWord;
   const BYTE* const end = block + size;
+  const BYTE* at = names;
+  unsigned long long storageBytes = 0;  // at most 2 bytes a unit and 9 a name: no overflow
   for (ULONG i = 0; i < count; ++i) {
     UINT32 prefix = 0;
     if (!ReadPrefix(&at, end, &prefix)) return KELVANE_E_BAD_NAMES_BLOCK;
     const UINT length = prefix >> 1;
     const size_t unitBytes = (prefix & kNarrow) ? 1 : sizeof(OLECHAR);
     if (length > static_cast<size_t>(end - at) / unitBytes) return KELVANE_E_BAD_NAMES_BLOCK;
-    BSTR name = names.AddUnfilled(length);
-    if (!name) return E_OUTOFMEMORY;
-    if (prefix & kNarrow) {
-      for (UINT unit = 0; unit < length; ++unit) name[unit] = at[unit];
-    } else {
-      std::memcpy(name, at, length * sizeof(OLECHAR));  // the units need not be aligned
-    }
     at += length * unitBytes;
+    const size_t bytes = BstrBlock::BytesFor(length);
+    if (!bytes) return KELVANE_E_BAD_NAMES_BLOCK;  // longer than any BSTR, so never packed
+    storageBytes += bytes;
   }
   if (at != end) return KELVANE_E_BAD_NAMES_BLOCK;  // more than its names
+  if (storageBytes > SIZE_MAX) return E_OUTOFMEMORY;
 
-  object->AdoptItems(names.First(), names.AfterLast(), keepAlive);
-  names.HandOver();
+  std::unique_ptr<TypeNameEnumObject> object;  // destroyed directly, and its names, until handed out
+  RETURN_IF_FAILED(MakeUnhanded(&object));
+  std::unique_ptr<BSTR[]> items(new (std::nothrow) BSTR[count]);  // until the enumerator takes them over
+  if (!items) return E_OUTOFMEMORY;
+  BstrBlock storage(static_cast<size_t>(storageBytes));
+  if (!storage.Allocated()) return E_OUTOFMEMORY;
+  at = names;
+  for (ULONG i = 0; i < count; ++i) {
+    UINT32 prefix = 0;
+    ReadPrefix(&at, end, &prefix);  // read and found good above
+    const UINT length = prefix >> 1;
+    BSTR name = storage.AddUnfilled(length);
+    if (prefix & kNarrow) {
+      for (UINT unit = 0; unit < length; ++unit) name[unit] = at[unit];
+      at += length;
+    } else {
+      std::memcpy(name, at, length * sizeof(OLECHAR));  // the units need not be aligned
+      at += length * sizeof(OLECHAR);
+    }
+    items[i] = name;
+  }
+  object->AdoptItemsIn(items.get(), items.get() + count, storage.HandOver(), keepAlive);
+  items.release();
   return HandOut(&object, IID_IEnumTypeNames, enumerator);
 }

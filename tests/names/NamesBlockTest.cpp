@@ -124,6 +124,25 @@ TEST(NamesBlock, TheCallersEnumeratorHoldsTheNamesInTheirOrderAtItsStart) {
   EXPECT_EQ(0, g_module.GetLockCount());
 }
 
+// The names live in one block: no string a name, and sorted, cloned and
+// released like the enumerator made in process.
+TEST(NamesBlock, TheCallersEnumeratorSortsClonesAndGoesLikeAnyOther) {
+  const long strings = seam::LiveBstrs();
+  Made made = FromBlock(Packed({L"b2", L"a10", L"\u20ac", L"a9"}));
+  ASSERT_EQ(S_OK, made.hr);
+  EXPECT_EQ(strings, seam::LiveBstrs());
+  ASSERT_EQ(S_OK, made.names->Sort(1));
+  ASSERT_EQ(S_OK, made.names->Skip(1));
+  ComPtr<IEnumTypeNames> clone;
+  ASSERT_EQ(S_OK, made.names->Clone(clone.Receive()));
+  made.names.Reset();
+  EXPECT_EQ((std::vector<std::wstring>{L"a9", L"b2", L"\u20ac"}), Drain(clone.Get()));
+  ASSERT_EQ(S_OK, clone->Reset());
+  EXPECT_EQ((std::vector<std::wstring>{L"a10", L"a9", L"b2", L"\u20ac"}), Drain(clone.Get()));
+  clone.Reset();
+  EXPECT_EQ(strings, seam::LiveBstrs());
+}
+
 TEST(NamesBlock, NoNamesIsAnEmptyEnumerator) {
   Made made = FromBlock(Packed({}));
   ASSERT_EQ(S_OK, made.hr);
@@ -306,8 +325,7 @@ TEST(NamesBlock, OutOfMemoryWhileMakingTheEnumeratorLeavesNothing) {
     EXPECT_FALSE(names);
     EXPECT_EQ(1, module.Refs());
   });
-  EXPECT_EQ(static_cast<long>(Names().size()) + 3, points)
-      << "the object, the array and every name";
+  EXPECT_EQ(4, points) << "the object, its lock, the array and the one block of the names";
 }
 
 }  // namespace
