@@ -7,7 +7,6 @@
 #include <oleauto.h>
 
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 class BstrArray {
@@ -27,18 +26,11 @@ class BstrArray {
   // Appends a copy of `length` characters of `text`; false when the copy
   // cannot be made or the array is full.
   bool Add(const wchar_t* text, UINT length) {
-    BSTR item = AddUnfilled(length);
+    if (m_made == m_capacity) return false;
+    BSTR item = SysAllocStringLen(text, length);
     if (!item) return false;
-    std::memcpy(item, text, length * sizeof(wchar_t));
+    m_items[m_made++] = item;
     return true;
-  }
-  // Appends a new string of `length` characters for the caller to fill, and
-  // returns it; null when it cannot be made or the array is full.
-  BSTR AddUnfilled(UINT length) {
-    if (m_made == m_capacity) return nullptr;
-    BSTR item = SysAllocStringLen(nullptr, length);
-    if (item) m_items[m_made++] = item;
-    return item;
   }
   ULONG Count() const { return m_made; }
   BSTR* First() const { return m_items; }

@@ -4,12 +4,13 @@
  * UTF-16 code units times two, plus one when every unit is below 256, as an
  * unsigned number in 7-bit groups, the lowest first, the high bit set on
  * every byte but the last: one byte up to 63 units, at most five, never a
- * longer form than the number needs. A name with the low bit set sends each
- * unit as one byte (its low byte), any other name each unit as two. The
- * count and the wide units are in the machine's byte order (both sides run
- * on one machine). Most names are short and Latin, so most take one byte a
- * unit and one for the prefix: the reply's bytes are what a boundary pays
- * for. Readable from C (the wire code) and C++ (the enumerator's side). */
+ * longer form than the number needs. A name whose prefix has the low bit
+ * set sends each unit as one byte (its low byte), any other name each unit
+ * as two. The count and the wide units are in the machine's byte order
+ * (both sides run on one machine). Most names are short and Latin, so most
+ * take one byte a unit and one for the prefix: the reply's bytes are what a
+ * boundary pays for. Readable from C (the wire code) and C++ (the
+ * enumerator's side). */
 #ifndef KELVANE_NAMES_BLOCK_H
 #define KELVANE_NAMES_BLOCK_H
 

@@ -127,27 +127,6 @@ TEST(BstrArrayTest, FreesWhatItMadeUnlessHandedOver) {
   delete[] taken;
   EXPECT_EQ(before, seam::LiveBstrs());
 
-  // A string to fill: as long as asked, counted among the array's; none
-  // when memory runs out or the array is full.
-  {
-    BstrArray names(2);
-    BSTR filled = names.AddUnfilled(3);
-    ASSERT_NE(nullptr, filled);
-    std::memcpy(filled, L"a\0b", 3 * sizeof(wchar_t));
-    {
-      seam::ScopedFailure failure(1);
-      EXPECT_EQ(nullptr, names.AddUnfilled(1));
-    }
-    EXPECT_NE(nullptr, names.AddUnfilled(0));
-    EXPECT_EQ(nullptr, names.AddUnfilled(0));
-    ASSERT_EQ(2u, names.Count());
-    EXPECT_EQ(filled, names.First()[0]);
-    EXPECT_EQ(std::wstring(L"a\0b", 3), std::wstring(filled, SysStringLen(filled)));
-    EXPECT_EQ(0u, SysStringLen(names.First()[1]));
-    EXPECT_EQ(before + 2, seam::LiveBstrs());
-  }
-  EXPECT_EQ(before, seam::LiveBstrs());
-
   // A count whose array size does not fit in memory's range gets no array.
   BstrArray tooMany(0xFFFFFFFFu);
   EXPECT_FALSE(tooMany.Allocated());
