@@ -144,9 +144,9 @@ extern "C" HRESULT KelvaneEnumeratorFromNames(const BYTE* block, ULONG size, IUn
     storageBytes += bytes;
   }
   if (at != end) return KELVANE_E_BAD_NAMES_BLOCK;  // more than its names
-  if (storageBytes > SIZE_MAX) return E_OUTOFMEMORY;
+  if (storageBytes > SIZE_MAX || count > SIZE_MAX / sizeof(BSTR)) return E_OUTOFMEMORY;
 
-  std::unique_ptr<TypeNameEnumObject> object;  // destroyed directly, and its names, until handed out
+  std::unique_ptr<TypeNameEnumObject> object;  // destroyed directly until handed out
   RETURN_IF_FAILED(MakeUnhanded(&object));
   std::unique_ptr<BSTR[]> items(new (std::nothrow) BSTR[count]);  // until the enumerator takes them over
   if (!items) return E_OUTOFMEMORY;
