@@ -1,8 +1,8 @@
 // The packed block that carries an enumerator's names across a boundary in
 // one reply (proxy/NamesBlock.h): the blocks are written here by hand, byte
 // by byte, so that neither side of the code is checked against itself. A
-// block that is short, too long, or claims more names than it holds is
-// refused with nothing made; memory that runs out while the caller's
+// block that is short, too long, claims more names than it holds or has a
+// prefix in a form never packed is refused with nothing made; memory that runs out while the caller's
 // enumerator is made gives E_OUTOFMEMORY with nothing left behind.
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace {
 
 typedef std::vector<unsigned char> Block;
 
-// The machine's order: the lowest byte first, as on every Windows machine.
+// The machine's order, the lowest byte first, as on x86 and x64.
 void Word(Block* block, UINT32 word) {
   for (int i = 0; i < 4; ++i) block->push_back(static_cast<unsigned char>(word >> (8 * i)));
 }
