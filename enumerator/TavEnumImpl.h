@@ -26,6 +26,7 @@ class TavEnum;
 // Bits of what an enumerator holds.
 constexpr DWORD kTavEnumMadeCopies = 1;  // the elements are the enumerator's own copies
 constexpr DWORD kTavEnumOwnsItems = 2;   // the enumerator frees the elements and the array
+constexpr DWORD kTavEnumOwnsStorage = 4; // the elements live in one block, freed whole
 
 template <class Base, const IID* piid, class T, class CopyPolicy, class SortPolicy,
           class FilterPolicy>
@@ -41,6 +42,14 @@ class TavEnumImpl : public Base {
     m_first = first;
     m_afterLast = last;
     Start(keepAlive, kTavEnumOwnsItems);
+  }
+  // Takes the caller's array (new[]) over, and `storage` (new[]), one block
+  // that holds every element's data (com/BstrBlock.h): the block is freed
+  // whole, the elements never one by one. Nothing can fail.
+  void AdoptItemsIn(T* first, T* last, unsigned char* storage, IUnknown* keepAlive) {
+    AdoptItems(first, last, keepAlive);
+    m_storage = storage;
+    m_ownership |= kTavEnumOwnsStorage;
   }
   // Copies the elements into an array of the enumerator's own. On a failure
   // nothing is kept and the object has no storage.
@@ -161,10 +170,12 @@ class TavEnumImpl : public Base {
   // The elements and the array go first; m_keepAlive is released after
   // them, flat however long a chain of clones it ends.
   virtual ~TavEnumImpl() {
-    if (m_ownership & kTavEnumOwnsItems) {
+    if (m_ownership & kTavEnumOwnsStorage) {
+      delete[] m_storage;
+    } else if (m_ownership & kTavEnumOwnsItems) {
       for (T* p = m_first; p != m_afterLast; ++p) CopyPolicy::destroy(p);
-      delete[] m_first;
     }
+    if (m_ownership & kTavEnumOwnsItems) delete[] m_first;
     ReleaseSource(m_keepAlive.Detach());
   }
 
@@ -185,6 +196,7 @@ class TavEnumImpl : public Base {
   T* m_afterLast = nullptr;
   T* m_next = nullptr;  // the next element Next examines
   DWORD m_ownership = 0;
+  unsigned char* m_storage = nullptr;  // the elements' one block, when they have one
   LONG m_filterMode = 0;
   LONG m_filterOn = 0;
 };

@@ -1,8 +1,16 @@
 /* The type names of an enumerator as one packed block, for the one reply
- * that carries them across an apartment or a process: a 32-bit count, then
- * for each name its length in UTF-16 code units (32 bits) and those units,
- * all in the machine's byte order (both sides run on one machine). Readable
- * from C (the wire code) and C++ (the enumerator's side). */
+ * that carries them across an apartment or a process. A 32-bit count, then
+ * for each name a prefix and its units. The prefix is the name's length in
+ * UTF-16 code units times two, plus one when every unit is below 256, as an
+ * unsigned number in 7-bit groups, the lowest first, the high bit set on
+ * every byte but the last: one byte up to 63 units, at most five, never a
+ * longer form than the number needs. A name whose prefix has the low bit
+ * set sends each unit as one byte (its low byte), any other name each unit
+ * as two. The count and the wide units are in the machine's byte order
+ * (both sides run on one machine). Most names are short and Latin, so most
+ * take one byte a unit and one for the prefix: the reply's bytes are what a
+ * boundary pays for. Readable from C (the wire code) and C++ (the
+ * enumerator's side). */
 #ifndef KELVANE_NAMES_BLOCK_H
 #define KELVANE_NAMES_BLOCK_H
 
@@ -12,8 +20,9 @@
 extern "C" {
 #endif
 
-/* The reply's error for a block that is short, too long, or claims more
- * names than it holds: the wire's own "bad stub data". */
+/* The reply's error for a block that is short, too long, claims more names
+ * than it holds, or has a prefix in a form the packer never writes: the
+ * wire's own "bad stub data". */
 #define KELVANE_E_BAD_NAMES_BLOCK HRESULT_FROM_WIN32(RPC_X_BAD_STUB_DATA)
 
 /* The called side. S_OK with a block from CoTaskMemAlloc in *block (its size

@@ -28,7 +28,10 @@ for arg in "$@"; do [ "$arg" = --quick ] && quick=true; done
 # (Kelvane in its surrogate) into files, side by side: the sides alternate,
 # each is run KELVANE_CLI_BENCH_RUNS times (default 3), and the medians, the
 # client's peak memory (its resident set's high-water mark) and their ratios
-# go to cli.txt. Every output is checked against the domain first.
+# go to cli.txt. Every output is checked against the domain first. Each
+# --out-of-process run is followed at once by another ("warm"), which finds
+# the surrogate of the one before still lingering and so shows what a run
+# costs past the surrogate's start.
 # KELVANE_CLI_BENCH_NAMES changes the size, and KELVANE_CLI_BASELINE=EXE adds
 # the plain output of another kelvane.exe.
 bench_cli() {
@@ -72,12 +75,15 @@ bench_cli() {
       case ${sides[$(( (i + k) % ${#sides[@]} ))]} in
         plain) side plain "$exe" ;;
         json) side json "$exe" --json ;;
-        oop) side oop "$exe" --out-of-process ;;
+        # A surrogate ends some 1.5 s after its last client: the cold run
+        # waits for the one before to be gone.
+        oop) sleep 2 && side oop "$exe" --out-of-process && side warm "$exe" --out-of-process ;;
         baseline) side baseline "$KELVANE_CLI_BASELINE" ;;
       esac
     done
     cmp -s "$work/plain.out" "$work/data/bench/Names" || { echo "bench: plain output differs from the domain" >&2; exit 1; }
     cmp -s "$work/oop.out" "$work/data/bench/Names" || { echo "bench: --out-of-process output differs from the domain" >&2; exit 1; }
+    cmp -s "$work/warm.out" "$work/data/bench/Names" || { echo "bench: the warm --out-of-process output differs from the domain" >&2; exit 1; }
     grep -q "^{\"command\":\"types\",\"url\":\"$url\",\"count\":$names,\"names\":\[\"axis0\",\"Type1\"," "$work/json.out" ||
       { echo "bench: the --json document is not the domain's" >&2; exit 1; }
     if [ -n "${KELVANE_CLI_BASELINE:-}" ]; then
@@ -101,6 +107,11 @@ bench_cli() {
     oop=$(median oop)
     printf 'out of process: %.2f s (runs: %s)\n' "$oop" "$(tr '\n' ' ' <"$work/oop.times")"
     awk -v o="$oop" -v p="$plain" 'BEGIN { printf "out of process / in process: %.2f (goal: at most 2.0)\n", o / p }'
+    local warm
+    warm=$(median warm)
+    printf 'out of process, the surrogate already running: %.2f s (runs: %s)\n' "$warm" "$(tr '\n' ' ' <"$work/warm.times")"
+    awk -v w="$warm" -v o="$oop" -v p="$plain" \
+      'BEGIN { printf "  / in process: %.2f; the surrogate'"'"'s start: %.2f s\n", w / p, o - w }'
     local peak_plain peak_oop
     peak_plain=$(median plain peaks) peak_oop=$(median oop peaks)
     printf 'client peak memory: in process %d KiB, out of process %d KiB (medians)\n' "$peak_plain" "$peak_oop"

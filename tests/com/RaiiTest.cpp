@@ -1,10 +1,13 @@
 // The owning types: each string and reference released exactly once.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "com/BstrArray.h"
+#include "com/BstrBlock.h"
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
 #include "com/ScopedRegKey.h"
@@ -128,6 +131,41 @@ TEST(BstrArrayTest, FreesWhatItMadeUnlessHandedOver) {
   BstrArray tooMany(0xFFFFFFFFu);
   EXPECT_FALSE(tooMany.Allocated());
   EXPECT_FALSE(tooMany.Add(L"a", 1));
+}
+
+// Strings in one block read as BSTRs: their lengths, their texts and final
+// nulls, each length word aligned; the room is never overrun.
+TEST(BstrBlockTest, LaysStringsOutAsBstrsInOneAllocation) {
+  EXPECT_EQ(8u, BstrBlock::BytesFor(0));   // the length, the null, padding
+  EXPECT_EQ(8u, BstrBlock::BytesFor(1));
+  EXPECT_EQ(12u, BstrBlock::BytesFor(2));
+  EXPECT_EQ(12u, BstrBlock::BytesFor(3));
+  EXPECT_EQ(0u, BstrBlock::BytesFor(0x7FFFFFFFu)) << "more than a BSTR can hold";
+  const long before = seam::Allocations();
+  BstrBlock block(BstrBlock::BytesFor(3) + BstrBlock::BytesFor(0));
+  ASSERT_TRUE(block.Allocated());
+  EXPECT_EQ(before + 1, seam::Allocations());
+  BSTR first = block.AddUnfilled(3);
+  ASSERT_NE(nullptr, first);
+  std::memcpy(first, L"a\0b", 3 * sizeof(wchar_t));
+  BSTR second = block.AddUnfilled(0);
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ(nullptr, block.AddUnfilled(0)) << "the room is used up";
+  EXPECT_EQ(0u, reinterpret_cast<UINT_PTR>(first) % 4);
+  EXPECT_EQ(3u, SysStringLen(first));
+  EXPECT_EQ(6u, SysStringByteLen(first));
+  EXPECT_EQ(L'\0', first[3]);
+  EXPECT_EQ(0u, SysStringLen(second));
+  EXPECT_EQ(L'\0', second[0]);
+  EXPECT_EQ(reinterpret_cast<unsigned char*>(first) + BstrBlock::BytesFor(3),
+            reinterpret_cast<unsigned char*>(second));
+  // A copy made from one is an ordinary string.
+  ScopedBstr copy(SysAllocStringLen(first, SysStringLen(first)));
+  EXPECT_EQ(std::wstring(L"a\0b", 3), std::wstring(copy.Get(), SysStringLen(copy.Get())));
+  unsigned char* taken = block.HandOver();
+  EXPECT_FALSE(block.Allocated());
+  EXPECT_EQ(reinterpret_cast<unsigned char*>(first) - sizeof(UINT32), taken);
+  delete[] taken;
 }
 
 TEST(ScopedRegKeyTest, ClosesTheKeyItHolds) {
