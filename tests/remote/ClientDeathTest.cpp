@@ -6,6 +6,7 @@
 // tests below on its own; the test in the middle orchestrates them through
 // named events.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ const wchar_t kHolderGo[] = L"Local\\kelvane-remote-holder-go";
 const wchar_t kBlocked[] = L"Local\\kelvane-remote-callback-blocked";
 const wchar_t kUnblock[] = L"Local\\kelvane-remote-callback-unblock";
 const wchar_t kGo[] = L"Local\\kelvane-remote-survivor-go";
+const wchar_t kHandedReady[] = L"Local\\kelvane-remote-handed-ready";
+const wchar_t kCreatorGo[] = L"Local\\kelvane-remote-creator-go";
 
 ScopedHandle StartClient(const wchar_t* test) {
   wchar_t self[MAX_PATH] = {};
@@ -199,6 +202,174 @@ TEST(ClientDeath, ADeadClientsClassObjectDoesNotKeepTheSurrogate) {
   GetExitCodeProcess(client.Get(), &code);
   EXPECT_EQ(3u, code) << "the client did not get the class object";
   EXPECT_TRUE(NoSurrogateWithin(20000)) << "a dead client's class object keeps the surrogate";
+  for (DWORD id : SurrogateProcesses()) KillProcess(id);
+}
+
+// Where the creator leaves its object, marshaled for another process.
+std::wstring HandedOverFile() {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  return std::wstring(temp) + L"kelvane-remote-handed-over.objref";
+}
+
+// The client that creates: its object marshaled into a file for another
+// process (which never calls the class object), then, at the orchestrator's
+// word, everything released and the process ended as a client ends.
+TEST(ClientDeath, DISABLED_CreatesAndHandsOver) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ScopedHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, kHandedReady));
+  ScopedHandle go(OpenEventW(SYNCHRONIZE, FALSE, kCreatorGo));
+  ASSERT_TRUE(ready && go);
+  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ASSERT_TRUE(kelvane);
+  ComPtr<IStream> stream;
+  ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive()));
+  ASSERT_EQ(S_OK, CoMarshalInterface(stream.Get(), IID_IKelvane, kelvane.Get(), MSHCTX_LOCAL, nullptr,
+                                     MSHLFLAGS_NORMAL));
+  HGLOBAL memory = nullptr;
+  ASSERT_EQ(S_OK, GetHGlobalFromStream(stream.Get(), &memory));
+  ULARGE_INTEGER size = {};
+  const LARGE_INTEGER start = {};
+  ASSERT_EQ(S_OK, stream->Seek(start, STREAM_SEEK_CUR, &size));
+  ScopedHandle file(CreateFileW(HandedOverFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(file);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(file.Get(), GlobalLock(memory), size.LowPart, &written, nullptr));
+  GlobalUnlock(memory);
+  ASSERT_EQ(size.LowPart, written);
+  file.Reset();
+  SetEvent(ready.Get());
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(go.Get(), kWaitMs));
+}
+
+// The object the creator left in the file.
+ComPtr<IKelvane> TakeHandedOver() {
+  ComPtr<IKelvane> kelvane;
+  ScopedHandle file(CreateFileW(HandedOverFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_TRUE(file);
+  if (!file) return kelvane;
+  const DWORD size = GetFileSize(file.Get(), nullptr);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+  EXPECT_TRUE(memory);
+  if (!memory) return kelvane;
+  DWORD read = 0;
+  const BOOL got = ReadFile(file.Get(), GlobalLock(memory), size, &read, nullptr);
+  GlobalUnlock(memory);
+  ComPtr<IStream> stream;
+  if (!got || read != size || FAILED(CreateStreamOnHGlobal(memory, TRUE, stream.Receive()))) {
+    GlobalFree(memory);
+    ADD_FAILURE() << "the handed-over object could not be read back";
+    return kelvane;
+  }
+  EXPECT_EQ(S_OK, CoUnmarshalInterface(stream.Get(), IID_IKelvane, kelvane.ReceiveVoid()));
+  return kelvane;
+}
+
+// A storage folder of the test's own, for the saves: read by the simulator
+// when a controller opens, in a surrogate that a client of this process
+// starts.
+class StorageFolder {
+ public:
+  StorageFolder() {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    m_folder = std::wstring(temp) + L"kelvane-handed-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(m_folder.c_str(), nullptr);
+    CreateDirectoryW((m_folder + L"\\demo").c_str(), nullptr);
+    SetEnvironmentVariableW(L"TAVSIM_STORAGE", m_folder.c_str());
+  }
+  ~StorageFolder() {
+    SetEnvironmentVariableW(L"TAVSIM_STORAGE", nullptr);
+    for (const std::wstring& name : m_names) DeleteFileW(Saved(name).c_str());
+    RemoveDirectoryW((m_folder + L"\\demo").c_str());
+    RemoveDirectoryW(m_folder.c_str());
+  }
+  // A name to save as, remembered to be removed.
+  const std::wstring& Name(int i) {
+    m_names.push_back(L"handed" + std::to_wstring(i));
+    return m_names.back();
+  }
+  // Whether `name` was saved: a file holding a domain.
+  bool WasSaved(const std::wstring& name) const {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    return GetFileAttributesExW(Saved(name).c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > 0;
+  }
+
+ private:
+  std::wstring Saved(const std::wstring& name) const { return m_folder + L"\\demo\\" + name; }
+
+  std::wstring m_folder;
+  std::vector<std::wstring> m_names;
+};
+
+// A client that got its object by marshaling from the one that created it
+// is served after that creator has ended: every call answered for more than
+// three seconds, every save it queued carried out. Before, the surrogate
+// watched only the creator, and ended under this client about 1.7 s later.
+TEST(ClientDeath, AClientHandedTheObjectIsServedAfterItsCreatorEnds) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
+  StorageFolder storage;
+  ScopedHandle ready(CreateEventW(nullptr, TRUE, FALSE, kHandedReady));
+  ScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, kCreatorGo));
+  ScopedHandle creator = StartClient(L"CreatesAndHandsOver");
+  ASSERT_TRUE(creator);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready.Get(), kWaitMs));
+  const std::vector<DWORD> serving = SurrogateProcesses();
+  ASSERT_EQ(1u, serving.size());
+  {
+    ComPtr<IKelvane> kelvane = TakeHandedOver();
+    ASSERT_TRUE(kelvane);
+    long count = -1;
+    ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(nullptr, &count));
+    EXPECT_EQ(35, count);
+
+    SetEvent(go.Get());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(creator.Get(), kWaitMs));
+    DWORD code = 1;
+    GetExitCodeProcess(creator.Get(), &code);
+    EXPECT_EQ(0u, code) << "the creator failed";
+    const ULONGLONG ended = GetTickCount64();
+
+    ComPtr<FakeCallback> callback = FakeCallback::Make();
+    int asked = 0, answered = 0, accepted = 0;
+    std::vector<std::wstring> saves;
+    while (GetTickCount64() - ended < 3500) {
+      ++asked;
+      count = -1;
+      if (kelvane->GetNoOfTypes(nullptr, &count) == S_OK && count == 35) ++answered;
+      if (asked % 5 == 0) {
+        const std::wstring& name = storage.Name(asked / 5);
+        TavInParams rip = callback->Request(Async, static_cast<unsigned long>(saves.size()));
+        ScopedBstr text;
+        text.Assign(name.c_str());
+        if (kelvane->SaveAs(&rip, text.Get()) == S_OK) {
+          ++accepted;
+          saves.push_back(name);
+        }
+      }
+      Sleep(50);
+    }
+    EXPECT_EQ(asked, answered) << "calls failed after the creator ended";
+    EXPECT_EQ(asked / 5, accepted) << "saves refused after the creator ended";
+    EXPECT_TRUE(callback->WaitForCalls(accepted, kWaitMs, FakeWait::kBlocked));
+    int carriedOut = 0;
+    for (const CallbackResult& result : callback->Results()) {
+      if (result.status == S_OK && result.userDef < saves.size() && storage.WasSaved(saves[result.userDef])) {
+        ++carriedOut;
+      }
+    }
+    EXPECT_EQ(accepted, carriedOut);
+    EXPECT_EQ(serving, SurrogateProcesses()) << "the same surrogate served on";
+    std::printf("after the creator ended: %d of %d calls answered, %d of %d accepted saves carried out "
+                "in %llu ms\n",
+                answered, asked, carriedOut, accepted, static_cast<unsigned long long>(GetTickCount64() - ended));
+  }
+  const ULONGLONG released = GetTickCount64();
+  EXPECT_TRUE(NoSurrogateWithin(kWaitMs)) << "the surrogate outlived the last object";
+  std::printf("surrogate ended %llu ms after the last client let go\n",
+              static_cast<unsigned long long>(GetTickCount64() - released));
+  DeleteFileW(HandedOverFile().c_str());
   for (DWORD id : SurrogateProcesses()) KillProcess(id);
 }
 
