@@ -107,6 +107,24 @@ set -o pipefail
 [ "$names" = "Axis1 Axis2 " ] && pass || die "kelvane.exe --out-of-process printed '$names'"
 passed "kelvane.exe --out-of-process | head: done"
 
+# Kelvane installed in a folder whose path is longer than MAX_PATH: the
+# surrogate reads the whole registered path, loads the DLL from it, and still
+# ends after its last client (asking whether its loaded servers are idle
+# reads each one's path whole).
+deep=$(dirname "$prefix")/install
+for i in 1 2 3 4 5 6 7; do deep="$deep/kelvane-install-folder-with-a-long-name-number-$i"; done
+mkdir -p "$deep"
+cp "$kelvane" "$deep/kelvane.dll"
+deep_dll="Z:${deep//\//\\}\\kelvane.dll"  # winepath cuts a path this long short
+[ ${#deep_dll} -gt 300 ] || die "the deep path is only ${#deep_dll} characters"
+inproc="HKCR\\CLSID\\$clsid\\InprocServer32"
+timeout 30 wine reg add "$inproc" /ve /d "$deep_dll" /f >/dev/null 2>&1 || die "could not register the deep path"
+count=$(timeout 30 wine "$cli" count /demo/CONFIG/Axes --out-of-process 2>&1 | tr -d '\r')
+regsvr "$(winepath -w "$kelvane")"
+[ "$count" = 35 ] && pass || die "served from a path of ${#deep_dll} characters: '$count'"
+wait_no_surrogate
+passed "kelvane.exe --out-of-process with kelvane.dll in a path of ${#deep_dll} characters: served, then ended"
+
 register -u -s "$surrogate"
 register
 [ -z "$(value_of "HKCR\\CLSID\\$clsid" AppID)" ] && pass || die "the AppID is left after -u -s"
