@@ -393,14 +393,43 @@ TEST(ClientDeath, DISABLED_BlocksInItsCallback) {
   if (::testing::Test::HasFailure()) TerminateProcess(GetCurrentProcess(), 1);
 }
 
-// One client's callback that blocks delays no other client's answers: each
-// client has a worker of its own in the surrogate.
-TEST(ClientDeath, ABlockingCallbackDelaysNoOtherClient) {
+// A client in a single-threaded apartment that stops pumping messages with
+// its answer on the way: the surrogate's call of its callback waits in that
+// apartment's queue until it pumps again.
+TEST(ClientDeath, DISABLED_DoesNotPumpInItsSta) {
+  ComApartment sta(COINIT_APARTMENTTHREADED);
+  ScopedHandle blocked(OpenEventW(EVENT_MODIFY_STATE, FALSE, kBlocked));
+  ScopedHandle unblock(OpenEventW(SYNCHRONIZE, FALSE, kUnblock));
+  ASSERT_TRUE(blocked && unblock);
+  ComPtr<IKelvane> kelvane = RemoteAxes();
+  ASSERT_TRUE(kelvane);
+  ComPtr<FakeCallback> callback = FakeCallback::Make();
+  // The outgoing call pumps while it waits, so an answer may come inside
+  // it: asked again until one is still on its way when the pumping stops.
+  int asked = 0;
+  while (callback->Calls() == asked && asked < 20) {
+    TavInParams rip = callback->Request(Async, static_cast<unsigned long>(asked));
+    long count = -1;
+    ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
+    ++asked;
+  }
+  ASSERT_LT(callback->Calls(), asked) << "every answer came while the call pumped";
+  SetEvent(blocked.Get());
+  WaitForSingleObject(unblock.Get(), 60000);  // pumps nothing
+  ASSERT_TRUE(callback->WaitForCalls(asked, kWaitMs));
+  for (const CallbackResult& result : callback->Results()) EXPECT_EQ(L"35", result.text);
+  if (::testing::Test::HasFailure()) TerminateProcess(GetCurrentProcess(), 1);
+}
+
+// While the client started as `stalled` holds the surrogate's call of its
+// callback, another client's asynchronous request is answered at once:
+// each client has a worker of its own in the surrogate.
+void ExpectNoDelayBehind(const wchar_t* stalled, const char* how) {
   ComApartment mta(COINIT_MULTITHREADED);
   ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
   ScopedHandle blocked(CreateEventW(nullptr, TRUE, FALSE, kBlocked));
   ScopedHandle unblock(CreateEventW(nullptr, TRUE, FALSE, kUnblock));
-  ScopedHandle blocker = StartClient(L"BlocksInItsCallback");
+  ScopedHandle blocker = StartClient(stalled);
   ASSERT_TRUE(blocker);
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(blocked.Get(), kWaitMs));
 
@@ -413,17 +442,27 @@ TEST(ClientDeath, ABlockingCallbackDelaysNoOtherClient) {
     const ULONGLONG asked = GetTickCount64();
     ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
     EXPECT_TRUE(callback->WaitForCalls(1, 5000, FakeWait::kBlocked))
-        << "the other client's blocked callback holds this one's answer";
-    std::printf("answered in %llu ms while another client's callback blocks\n",
-                static_cast<unsigned long long>(GetTickCount64() - asked));
+        << "the other client, which " << how << ", holds this one's answer";
+    std::printf("answered in %llu ms while another client %s\n",
+                static_cast<unsigned long long>(GetTickCount64() - asked), how);
     SetEvent(unblock.Get());
   }
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(blocker.Get(), kWaitMs));
   DWORD code = 0;
   GetExitCodeProcess(blocker.Get(), &code);
-  EXPECT_EQ(0u, code) << "the blocking client's own request was lost";
+  EXPECT_EQ(0u, code) << "the stalled client's own requests were lost";
   EXPECT_TRUE(NoSurrogateWithin(kWaitMs));
   for (DWORD id : SurrogateProcesses()) KillProcess(id);
+}
+
+// One client's callback that blocks delays no other client's answers.
+TEST(ClientDeath, ABlockingCallbackDelaysNoOtherClient) {
+  ExpectNoDelayBehind(L"BlocksInItsCallback", "blocks in its callback");
+}
+
+// Nor does a single-threaded client that does not pump messages.
+TEST(ClientDeath, AnStaClientThatDoesNotPumpDelaysNoOtherClient) {
+  ExpectNoDelayBehind(L"DoesNotPumpInItsSta", "does not pump its apartment");
 }
 
 }  // namespace
