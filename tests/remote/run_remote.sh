@@ -121,10 +121,14 @@ deep_dll="Z:${deep//\//\\}\\kelvane.dll"  # winepath cuts a path this long short
 inproc="HKCR\\CLSID\\$clsid\\InprocServer32"
 timeout 30 wine reg add "$inproc" /ve /d "$deep_dll" /f >/dev/null 2>&1 || die "could not register the deep path"
 count=$(timeout 30 wine "$cli" count /demo/CONFIG/Axes --out-of-process 2>&1 | tr -d '\r')
-regsvr "$(winepath -w "$kelvane")"
 [ "$count" = 35 ] && pass || die "served from a path of ${#deep_dll} characters: '$count'"
 wait_no_surrogate
-passed "kelvane.exe --out-of-process with kelvane.dll in a path of ${#deep_dll} characters: served, then ended"
+# A client that lives on after its last release: the surrogate must see the
+# DLL idle, not only its client gone.
+gtest_check timeout 60 wine "$program" --gtest_filter=SurrogateTest.SyncAndAsyncRequestsWorkFromAnotherProcess
+regsvr "$(winepath -w "$kelvane")"
+wait_no_surrogate
+passed "kelvane.dll in a path of ${#deep_dll} characters: served out of process, then the surrogate ended"
 
 register -u -s "$surrogate"
 register
