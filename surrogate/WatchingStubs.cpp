@@ -26,8 +26,8 @@ const IID* const kInterfaces[] = {
 // interface's own factory made carry it out.
 class WatchingStub final : public IRpcStubBuffer {
  public:
-  WatchingStub(ComPtr<IRpcStubBuffer>&& real, ClientProcesses& clients)
-      : m_real(std::move(real)), m_clients(clients) {}
+  WatchingStub(REFIID iid, ComPtr<IRpcStubBuffer>&& real, ClientProcesses& clients)
+      : m_iid(iid), m_real(std::move(real)), m_clients(clients) {}
 
   STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
     if (!ppv) return E_POINTER;
@@ -52,7 +52,15 @@ class WatchingStub final : public IRpcStubBuffer {
     m_clients.NoteCaller();
     return m_real->Invoke(message, channel);
   }
-  STDMETHOD_(IRpcStubBuffer*, IsIIDSupported)(REFIID iid) override { return m_real->IsIIDSupported(iid); }
+  // The stub for its own interface is this one, with a reference for the
+  // caller, never the wrapped one, which would take calls past the note.
+  // (Asking the wrapped one would leave unclear whose reference its answer
+  // holds: stubs differ there.)
+  STDMETHOD_(IRpcStubBuffer*, IsIIDSupported)(REFIID iid) override {
+    if (!InlineIsEqualGUID(iid, m_iid)) return nullptr;
+    AddRef();
+    return this;
+  }
   STDMETHOD_(ULONG, CountRefs)() override { return m_real->CountRefs(); }
   STDMETHOD(DebugServerQueryInterface)(void** ppv) override { return m_real->DebugServerQueryInterface(ppv); }
   STDMETHOD_(void, DebugServerRelease)(void* pv) override { m_real->DebugServerRelease(pv); }
@@ -60,6 +68,7 @@ class WatchingStub final : public IRpcStubBuffer {
  private:
   ~WatchingStub() = default;
 
+  const IID m_iid;
   const ComPtr<IRpcStubBuffer> m_real;
   ClientProcesses& m_clients;
   volatile LONG m_refs = 1;
@@ -137,7 +146,7 @@ STDMETHODIMP WatchingStubFactory::CreateStub(REFIID iid, IUnknown* server, IRpcS
   if (FAILED(hr)) return hr;
   // Without memory for the wrapper the made stub goes: a stub that would
   // not note its callers is never handed out.
-  WatchingStub* watching = new (std::nothrow) WatchingStub(std::move(made), m_clients);
+  WatchingStub* watching = new (std::nothrow) WatchingStub(iid, std::move(made), m_clients);
   if (!watching) return E_OUTOFMEMORY;
   *stub = watching;
   return S_OK;

@@ -373,18 +373,24 @@ TEST(ClientDeath, AClientHandedTheObjectIsServedAfterItsCreatorEnds) {
   for (DWORD id : SurrogateProcesses()) KillProcess(id);
 }
 
+// How a stalled client and the test that orchestrates it meet: the client
+// sets `blocked` once it holds the surrogate's call, and waits for `unblock`.
+struct StallEvents {
+  ScopedHandle blocked{OpenEventW(EVENT_MODIFY_STATE, FALSE, kBlocked)};
+  ScopedHandle unblock{OpenEventW(SYNCHRONIZE, FALSE, kUnblock)};
+};
+
 // A client whose callback blocks until it is told to go on.
 TEST(ClientDeath, DISABLED_BlocksInItsCallback) {
   ComApartment mta(COINIT_MULTITHREADED);
-  ScopedHandle blocked(OpenEventW(EVENT_MODIFY_STATE, FALSE, kBlocked));
-  ScopedHandle unblock(OpenEventW(SYNCHRONIZE, FALSE, kUnblock));
-  ASSERT_TRUE(blocked && unblock);
+  const StallEvents events;
+  ASSERT_TRUE(events.blocked && events.unblock);
   ComPtr<IKelvane> kelvane = RemoteAxes();
   ASSERT_TRUE(kelvane);
   ComPtr<FakeCallback> callback = FakeCallback::Make();
   callback->hook = [&] {
-    SetEvent(blocked.Get());
-    WaitForSingleObject(unblock.Get(), 60000);
+    SetEvent(events.blocked.Get());
+    WaitForSingleObject(events.unblock.Get(), 60000);
   };
   TavInParams rip = callback->Request(Async, 1);
   long count = -1;
@@ -398,9 +404,8 @@ TEST(ClientDeath, DISABLED_BlocksInItsCallback) {
 // apartment's queue until it pumps again.
 TEST(ClientDeath, DISABLED_DoesNotPumpInItsSta) {
   ComApartment sta(COINIT_APARTMENTTHREADED);
-  ScopedHandle blocked(OpenEventW(EVENT_MODIFY_STATE, FALSE, kBlocked));
-  ScopedHandle unblock(OpenEventW(SYNCHRONIZE, FALSE, kUnblock));
-  ASSERT_TRUE(blocked && unblock);
+  const StallEvents events;
+  ASSERT_TRUE(events.blocked && events.unblock);
   ComPtr<IKelvane> kelvane = RemoteAxes();
   ASSERT_TRUE(kelvane);
   ComPtr<FakeCallback> callback = FakeCallback::Make();
@@ -414,8 +419,8 @@ TEST(ClientDeath, DISABLED_DoesNotPumpInItsSta) {
     ++asked;
   }
   ASSERT_LT(callback->Calls(), asked) << "every answer came while the call pumped";
-  SetEvent(blocked.Get());
-  WaitForSingleObject(unblock.Get(), 60000);  // pumps nothing
+  SetEvent(events.blocked.Get());
+  WaitForSingleObject(events.unblock.Get(), 60000);  // pumps nothing
   ASSERT_TRUE(callback->WaitForCalls(asked, kWaitMs));
   for (const CallbackResult& result : callback->Results()) EXPECT_EQ(L"35", result.text);
   if (::testing::Test::HasFailure()) TerminateProcess(GetCurrentProcess(), 1);
