@@ -332,38 +332,46 @@ TEST(ClientDeath, AClientHandedTheObjectIsServedAfterItsCreatorEnds) {
     const ULONGLONG ended = GetTickCount64();
 
     ComPtr<FakeCallback> callback = FakeCallback::Make();
-    int asked = 0, answered = 0, accepted = 0;
-    std::vector<std::wstring> saves;
+    int asked = 0, answered = 0, offered = 0;
+    std::vector<std::wstring> accepted;  // the names of the accepted saves, by request number
+    const auto queueSave = [&] {
+      const std::wstring name = storage.Name(++offered);
+      TavInParams rip = callback->Request(Async, static_cast<unsigned long>(accepted.size()));
+      ScopedBstr text;
+      text.Assign(name.c_str());
+      if (kelvane->SaveAs(&rip, text.Get()) == S_OK) accepted.push_back(name);
+    };
+    bool burst = false;
     while (GetTickCount64() - ended < 3500) {
       ++asked;
       count = -1;
       if (kelvane->GetNoOfTypes(nullptr, &count) == S_OK && count == 35) ++answered;
-      if (asked % 5 == 0) {
-        const std::wstring& name = storage.Name(asked / 5);
-        TavInParams rip = callback->Request(Async, static_cast<unsigned long>(saves.size()));
-        ScopedBstr text;
-        text.Assign(name.c_str());
-        if (kelvane->SaveAs(&rip, text.Get()) == S_OK) {
-          ++accepted;
-          saves.push_back(name);
-        }
+      if (asked % 5 == 0) queueSave();
+      // A burst, queued a little before a surrogate that watched only the
+      // creator ended (its linger and grace after the creator's end): it was
+      // still at work on them when it went.
+      if (!burst && GetTickCount64() - ended >= 1200) {
+        burst = true;
+        for (int i = 0; i < 200; ++i) queueSave();
       }
       Sleep(50);
     }
+    const int acceptedCount = static_cast<int>(accepted.size());
     EXPECT_EQ(asked, answered) << "calls failed after the creator ended";
-    EXPECT_EQ(asked / 5, accepted) << "saves refused after the creator ended";
-    EXPECT_TRUE(callback->WaitForCalls(accepted, kWaitMs, FakeWait::kBlocked));
+    EXPECT_EQ(offered, acceptedCount) << "saves refused after the creator ended";
+    EXPECT_TRUE(callback->WaitForCalls(acceptedCount, kWaitMs, FakeWait::kBlocked));
     int carriedOut = 0;
     for (const CallbackResult& result : callback->Results()) {
-      if (result.status == S_OK && result.userDef < saves.size() && storage.WasSaved(saves[result.userDef])) {
+      if (result.status == S_OK && result.userDef < accepted.size() && storage.WasSaved(accepted[result.userDef])) {
         ++carriedOut;
       }
     }
-    EXPECT_EQ(accepted, carriedOut);
+    EXPECT_EQ(acceptedCount, carriedOut);
     EXPECT_EQ(serving, SurrogateProcesses()) << "the same surrogate served on";
     std::printf("after the creator ended: %d of %d calls answered, %d of %d accepted saves carried out "
                 "in %llu ms\n",
-                answered, asked, carriedOut, accepted, static_cast<unsigned long long>(GetTickCount64() - ended));
+                answered, asked, carriedOut, acceptedCount,
+                static_cast<unsigned long long>(GetTickCount64() - ended));
   }
   const ULONGLONG released = GetTickCount64();
   EXPECT_TRUE(NoSurrogateWithin(kWaitMs)) << "the surrogate outlived the last object";
