@@ -16,7 +16,6 @@ void ClientProcesses::AddCaller() {
   unsigned long id = 0;
   const RPC_STATUS status = I_RpcBindingInqLocalClientPID(nullptr, &id);
   ExclusiveLock lock(m_lock);
-  m_seen = true;
   m_lastCall = GetTickCount64();
   if (status != RPC_S_OK || !id) {
     m_unwatched = true;
@@ -70,11 +69,6 @@ bool ClientProcesses::AnyAlive() {
     }
   }
   return m_unwatched || m_head;
-}
-
-bool ClientProcesses::AnySeen() {
-  ExclusiveLock lock(m_lock);
-  return m_seen;
 }
 
 ULONGLONG ClientProcesses::LastCall() {

@@ -27,8 +27,6 @@ class ClientProcesses {
   // True while a caller lives. True for good once a caller could not be
   // watched (no process id, no handle to it, or no memory to note it).
   bool AnyAlive();
-  // Whether any call came at all.
-  bool AnySeen();
   // The tick count of the latest call on the class object.
   ULONGLONG LastCall();
 
@@ -46,7 +44,6 @@ class ClientProcesses {
 
   SrwLock m_lock;
   Watched* m_head = nullptr;  // under m_lock: the callers not yet found ended
-  bool m_seen = false;        // under m_lock
   bool m_unwatched = false;   // under m_lock
   ULONGLONG m_lastCall = 0;   // under m_lock
 };
