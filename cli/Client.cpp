@@ -138,11 +138,7 @@ int Unknown(const wchar_t* operation, const wchar_t* why) {
 // nothing) which the RPC run time cannot deliver.
 bool ServerGone(ITavHelperBase* helper) {
   ScopedBstr trace;
-  const HRESULT hr = helper->GetLastErrorInfo(trace.Receive());
-  return hr == RPC_E_DISCONNECTED || hr == RPC_E_SERVER_DIED || hr == RPC_E_SERVER_DIED_DNE ||
-         hr == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
-         hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) ||
-         hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE);
+  return MeansServerGone(helper->GetLastErrorInfo(trace.Receive()));
 }
 
 // Waits for the answer to an accepted asynchronous request, up to the

@@ -6,6 +6,7 @@
 #include "cli/Hints.h"
 
 #include "cli/HintText.h"
+#include "cli/HresultNames.h"
 #include "com/FileAttributes.h"
 #include "kelvane.h"
 
@@ -77,10 +78,29 @@ bool HintProxyStubs() {
   return false;
 }
 
+// With every piece registered and there: the surrogate ended in the middle
+// of the creation (it was killed, or kelvane.dll failed in it). Under Wine
+// one that ends before its class object is registered makes the creation
+// fail with E_NOINTERFACE (where Windows says CO_E_SERVER_EXEC_FAILURE);
+// one that ends inside the creation's call, with the RPC run time's word,
+// which every later creation gets too once Wine kept a killed one's class.
+bool HintSurrogateEnded(HRESULT hr) {
+  if (hr == E_NOINTERFACE || hr == CO_E_SERVER_EXEC_FAILURE) {
+    Hint({L"the surrogate ended before it could create Kelvane (it was ended, or kelvane.dll failed to load in "
+          L"it); run the command again"});
+    return true;
+  }
+  if (!MeansServerGone(hr)) return false;
+  Hint({L"the surrogate ended while it created Kelvane; run the command again (under Wine, once a surrogate was "
+        L"killed its class stays registered and every creation fails so until the prefix's services restart: "
+        L"wineserver -k)"});
+  return true;
+}
+
 }  // namespace
 
 void HintCreationFailure(HRESULT hr, bool outOfProcess) {
   if (HintComponent(hr, outOfProcess) || !outOfProcess) return;
-  if (HintHosting()) return;
-  HintProxyStubs();
+  if (HintHosting() || HintProxyStubs()) return;
+  HintSurrogateEnded(hr);
 }

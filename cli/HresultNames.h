@@ -8,3 +8,8 @@
 
 // Makes `out` "0x80070057 E_INVALIDARG" (failed only when memory ran out).
 void DescribeHresult(HRESULT hr, WideText* out);
+
+// Whether `hr` is the run time's word that the process serving a call ended
+// before or during it (it was killed, or it failed), so the call never got
+// an answer.
+bool MeansServerGone(HRESULT hr);

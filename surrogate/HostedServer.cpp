@@ -4,17 +4,19 @@
 
 #include "com/GuidText.h"
 #include "com/LastError.h"
+#include "com/RegistryText.h"
+#include "com/WideText.h"
 #include "surrogate/LoadedServers.h"
 
 HRESULT HostedServer::Load(REFCLSID clsid) {
-  wchar_t key[80] = L"CLSID\\";
-  lstrcatW(key, GuidText(clsid).Get());
-  lstrcatW(key, L"\\InprocServer32");
-  wchar_t path[MAX_PATH] = {};
-  DWORD size = sizeof(path);
-  LSTATUS status = RegGetValueW(HKEY_CLASSES_ROOT, key, nullptr, RRF_RT_REG_SZ, nullptr, path, &size);
-  if (status != ERROR_SUCCESS) return REGDB_E_CLASSNOTREG;
-  m_module.Reset(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  WideText key;
+  key.Append(L"CLSID\\").Append(GuidText(clsid).Get()).Append(L"\\InprocServer32");
+  if (!key.Ok()) return E_OUTOFMEMORY;
+  WideText path;
+  const HRESULT read = ReadRegistryText(HKEY_CLASSES_ROOT, key.Get(), nullptr, &path);
+  if (read == E_OUTOFMEMORY) return read;
+  if (FAILED(read) || path.Length() == 0) return REGDB_E_CLASSNOTREG;
+  m_module.Reset(LoadLibraryExW(path.Get(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!m_module) return LastErrorResult();
   m_getClassObject = reinterpret_cast<GetClassObjectFn>(
       reinterpret_cast<void*>(GetProcAddress(m_module.Get(), "DllGetClassObject")));

@@ -5,15 +5,20 @@
 #include "com/GuidText.h"
 #include "com/ModulePath.h"
 #include "com/ScopedRegKey.h"
+#include "com/WideText.h"
 #include "kelvane.h"
 
 namespace {
 
-constexpr size_t kKeyChars = 64;  // "Software\Classes\AppID\" and a braced GUID
 const REGSAM kViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
 
-void KeyOf(const wchar_t* tree, REFCLSID clsid, wchar_t* key) {
-  swprintf(key, kKeyChars, L"Software\\Classes\\%ls\\%ls", tree, GuidText(clsid).Get());
+// The class's key and its AppID key under the machine's classes; false
+// without memory for them.
+bool KeysOf(REFCLSID clsid, WideText* classKey, WideText* appIdKey) {
+  const GuidText guid(clsid);
+  classKey->Append(L"Software\\Classes\\CLSID\\").Append(guid.Get());
+  appIdKey->Append(L"Software\\Classes\\AppID\\").Append(guid.Get());
+  return classKey->Ok() && appIdKey->Ok();
 }
 
 HRESULT FromError(LONG error) { return error == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(error); }
@@ -48,24 +53,22 @@ HRESULT RemoveValue(const wchar_t* key, REGSAM view, const wchar_t* name) {
 }  // namespace
 
 HRESULT RegisterHosting(REFCLSID clsid, const wchar_t* surrogatePath) {
-  wchar_t classKey[kKeyChars], appIdKey[kKeyChars];
-  KeyOf(L"CLSID", clsid, classKey);
-  KeyOf(L"AppID", clsid, appIdKey);
+  WideText classKey, appIdKey;
+  if (!KeysOf(clsid, &classKey, &appIdKey)) return E_OUTOFMEMORY;
   const GuidText appId(clsid);
   for (REGSAM view : kViews) {
-    const HRESULT hr = SetString(classKey, view, L"AppID", appId.Get());
+    const HRESULT hr = SetString(classKey.Get(), view, L"AppID", appId.Get());
     if (FAILED(hr)) return hr;
   }
-  return SetString(appIdKey, KEY_WOW64_32KEY, L"DllSurrogate", surrogatePath);
+  return SetString(appIdKey.Get(), KEY_WOW64_32KEY, L"DllSurrogate", surrogatePath);
 }
 
 HRESULT UnregisterHosting(REFCLSID clsid) {
-  wchar_t classKey[kKeyChars], appIdKey[kKeyChars];
-  KeyOf(L"CLSID", clsid, classKey);
-  KeyOf(L"AppID", clsid, appIdKey);
-  HRESULT result = RemoveValue(appIdKey, KEY_WOW64_32KEY, L"DllSurrogate");
+  WideText classKey, appIdKey;
+  if (!KeysOf(clsid, &classKey, &appIdKey)) return E_OUTOFMEMORY;
+  HRESULT result = RemoveValue(appIdKey.Get(), KEY_WOW64_32KEY, L"DllSurrogate");
   for (REGSAM view : kViews) {
-    const HRESULT hr = RemoveValue(classKey, view, L"AppID");
+    const HRESULT hr = RemoveValue(classKey.Get(), view, L"AppID");
     if (SUCCEEDED(result)) result = hr;
   }
   return result;

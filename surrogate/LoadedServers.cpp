@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "com/ModulePath.h"
 #include "com/ScopedModule.h"
 
 namespace {
@@ -28,17 +29,20 @@ bool IsSystemModule(const wchar_t* path) {
 
 // Asks `module`, held by a reference of its own meanwhile so that nothing
 // unloads it during the call; true when it is idle, is gone, or is no server.
+// A module whose path cannot be read is asked all the same: it may be a
+// server, and the system's own are found by their path only to skip them.
 bool ModuleIdle(HMODULE module, HMODULE hosted) {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
-  if (!length || length == MAX_PATH) return module != hosted;
-  if (module != hosted && IsSystemModule(path)) return true;
   HMODULE pinned = nullptr;
-  if (!GetModuleHandleExW(0, path, &pinned)) return true;  // unloaded meanwhile
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(module), &pinned)) {
+    return true;  // unloaded meanwhile
+  }
   const ScopedModule held(pinned);
-  if (pinned != module) return true;
+  if (pinned != hosted) {
+    ModulePath path;
+    if (SUCCEEDED(path.Read(pinned)) && IsSystemModule(path.Get())) return true;
+  }
   const CanUnloadNowFn canUnloadNow = reinterpret_cast<CanUnloadNowFn>(
-      reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
+      reinterpret_cast<void*>(GetProcAddress(pinned, "DllCanUnloadNow")));
   return !canUnloadNow || canUnloadNow() == S_OK;
 }
 

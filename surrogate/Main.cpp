@@ -5,12 +5,20 @@
 //
 // It serves while any server loaded in it (the hosted DLL and those it
 // loaded) holds an object, a lock or queued work and a client that has
-// called its class object lives. Wine never releases what a dead client
-// held, so once every such caller has ended what is left can never be
-// reached, and the process ends. References on the class object alone keep
-// it while a caller lives, and otherwise only for a while after the last
-// call: taking the class object is no call, so such a holder cannot be told
-// from a dead one.
+// called it lives: its class object, or any hosted object, so that a
+// process handed a proxy by the creating client is watched from its first
+// call on. (Wine 8 never calls a channel hook's ServerNotify; what it does
+// ask for every marshaled interface is the proxy/stub factory that
+// CoGetPSClsid names, among the class objects registered in the process
+// first: the surrogate routes Kelvane's interfaces to a factory of its own,
+// whose stubs note each call's caller, WatchingStubs.h.) Wine never
+// releases what a dead client held, so once every such caller has ended
+// what is left can never be reached, and the process ends. A process that
+// was handed a proxy and has not called yet is not known: until its first
+// call the creator's life alone keeps the surrogate. References on the
+// class object alone keep it while a caller lives, and otherwise only for a
+// while after the last call on it: taking the class object is no call, so
+// such a holder cannot be told from a dead one.
 // With nothing to serve it lingers a moment, then stops taking creations
 // and ends; it also ends when nobody creates anything soon after its start.
 //
@@ -20,10 +28,12 @@
 #include <objbase.h>
 
 #include "com/ComApartment.h"
+#include "com/ScopedClassRegistration.h"
 #include "surrogate/ClientProcesses.h"
 #include "surrogate/HostedServer.h"
 #include "surrogate/Hosting.h"
 #include "surrogate/SurrogateFactory.h"
+#include "surrogate/WatchingStubs.h"
 
 namespace {
 
@@ -55,32 +65,16 @@ bool ParseClass(int argc, wchar_t** argv, CLSID* clsid) {
   return false;
 }
 
-class Registration {
- public:
-  Registration(REFCLSID clsid, IUnknown* factory) : m_clsid(clsid), m_factory(factory) {}
-  ~Registration() { Revoke(); }
-  Registration(const Registration&) = delete;
-  Registration& operator=(const Registration&) = delete;
-
-  HRESULT Register() {
-    return CoRegisterClassObject(m_clsid, m_factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
-                                 &m_cookie);
-  }
-  void Revoke() {
-    if (m_cookie) CoRevokeClassObject(m_cookie);
-    m_cookie = 0;
-  }
-
- private:
-  CLSID m_clsid;
-  IUnknown* m_factory;
-  DWORD m_cookie = 0;
-};
-
 class Surrogate {
  public:
-  Surrogate(const HostedServer& server, ClientProcesses& clients, SurrogateFactory& factory)
-      : m_server(server), m_clients(clients), m_factory(factory), m_started(GetTickCount64()) {}
+  Surrogate(REFCLSID clsid, const HostedServer& server, ClientProcesses& clients, SurrogateFactory& factory)
+      : m_clsid(clsid), m_server(server), m_clients(clients), m_factory(factory), m_started(GetTickCount64()) {}
+
+  // Offers the class object to other processes.
+  HRESULT Register() {
+    return CoRegisterClassObject(m_clsid, static_cast<IClassFactory*>(&m_factory), CLSCTX_LOCAL_SERVER,
+                                 REGCLS_MULTIPLEUSE, m_registration.Receive());
+  }
 
   // Whether anything must still be served now, while the class object is
   // registered (which holds references on it).
@@ -100,7 +94,7 @@ class Surrogate {
 
   // Serves until nothing is needed; ends the process at once when what is
   // left belongs to clients that have all ended.
-  void Serve(Registration* registration) {
+  void Serve() {
     ULONGLONG quietSince = 0;  // since when nothing has been needed; 0 while needed
     LONG quietCreations = 0;
     for (;;) {
@@ -120,7 +114,7 @@ class Surrogate {
       // still come: it is served if it does so within the grace period.
       const LONG creations = m_factory.Creations();
       const ULONGLONG lastCall = m_clients.LastCall();
-      registration->Revoke();
+      m_registration.Reset();
       Sleep(kRevokeGraceMs);
       const bool nobodyCame =
           m_factory.Creations() == creations && m_clients.LastCall() == lastCall;
@@ -132,15 +126,17 @@ class Surrogate {
       }
       // Someone came meanwhile: serve on (a registration that fails now is
       // tried again at the next quiet spell).
-      registration->Register();
+      Register();
     }
   }
 
  private:
+  const CLSID m_clsid;
   const HostedServer& m_server;
   ClientProcesses& m_clients;
   SurrogateFactory& m_factory;
   const ULONGLONG m_started;
+  ScopedClassRegistration m_registration;  // revoked before the apartment ends
 };
 
 }  // namespace
@@ -155,11 +151,16 @@ int wmain(int argc, wchar_t** argv) {
   HostedServer server;
   ClientProcesses clients;
   SurrogateFactory factory(server, clients);
+  WatchingStubFactory stubs(clients);
   const ComApartment apartment(COINIT_MULTITHREADED);
   if (FAILED(apartment.Result())) return 1;
+  // Before anything is marshaled, so that every stub of a hosted object is
+  // one that watches its callers.
+  ScopedClassRegistration stubRouting;
+  if (FAILED(stubs.Install(stubRouting.Receive()))) return 1;
   if (FAILED(server.Load(clsid))) return 1;
-  Registration registration(clsid, &factory);  // revoked before the apartment ends
-  if (FAILED(registration.Register())) return 1;
-  Surrogate(server, clients, factory).Serve(&registration);
+  Surrogate surrogate(clsid, server, clients, factory);
+  if (FAILED(surrogate.Register())) return 1;
+  surrogate.Serve();
   return 0;
 }

@@ -1,5 +1,6 @@
-// The owners of a kernel handle, a loaded module, a COM apartment and a
-// registration in the global interface table: each gives back what it holds
+// The owners of a kernel handle, a loaded module, a COM apartment, a
+// registration in the global interface table and a class object's
+// registration: each gives back what it holds
 // exactly once, and only what it holds.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include "com/ComApartment.h"
 #include "com/ComGlobalInterface.h"
 #include "com/ComPtr.h"
+#include "com/ScopedClassRegistration.h"
 #include "com/ScopedHandle.h"
 #include "com/ScopedModule.h"
 #include "tests/support/FakeUnknown.h"
@@ -133,6 +135,28 @@ TEST(ComGlobalInterfaceTest, HandsAnStaObjectToTheMtaAsAProxyAndRevokesOnce) {
   h.registration.Revoke();
   EXPECT_FALSE(h.registration.Registered());
   EXPECT_EQ(1, h.object.Refs()) << "every reference given back, once";
+}
+
+TEST(ScopedClassRegistrationTest, RevokesItsRegistrationOnceAndMoves) {
+  // {5C0F1E92-7A4B-4C3D-9E21-0B6A8D7F3C14}: a class of this test's own.
+  const CLSID kClass = {0x5c0f1e92, 0x7a4b, 0x4c3d, {0x9e, 0x21, 0x0b, 0x6a, 0x8d, 0x7f, 0x3c, 0x14}};
+  ComApartment mta(COINIT_MULTITHREADED);
+  Counted object;
+  {
+    ScopedClassRegistration first;
+    ASSERT_EQ(S_OK, CoRegisterClassObject(kClass, &object, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                          first.Receive()));
+    EXPECT_TRUE(first);
+    ScopedClassRegistration second(std::move(first));
+    EXPECT_FALSE(first);
+    ComPtr<IUnknown> found;
+    EXPECT_EQ(S_OK, CoGetClassObject(kClass, CLSCTX_INPROC_SERVER, nullptr, IID_IUnknown, found.ReceiveVoid()));
+    EXPECT_EQ(static_cast<IUnknown*>(&object), found.Get());
+  }
+  ComPtr<IUnknown> after;
+  EXPECT_EQ(REGDB_E_CLASSNOTREG,
+            CoGetClassObject(kClass, CLSCTX_INPROC_SERVER, nullptr, IID_IUnknown, after.ReceiveVoid()));
+  EXPECT_EQ(1, object.Refs()) << "every reference given back, once";
 }
 
 }  // namespace

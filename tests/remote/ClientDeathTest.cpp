@@ -6,6 +6,7 @@
 // tests below on its own; the test in the middle orchestrates them through
 // named events.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ const wchar_t kHolderGo[] = L"Local\\kelvane-remote-holder-go";
 const wchar_t kBlocked[] = L"Local\\kelvane-remote-callback-blocked";
 const wchar_t kUnblock[] = L"Local\\kelvane-remote-callback-unblock";
 const wchar_t kGo[] = L"Local\\kelvane-remote-survivor-go";
+const wchar_t kHandedReady[] = L"Local\\kelvane-remote-handed-ready";
+const wchar_t kCreatorGo[] = L"Local\\kelvane-remote-creator-go";
 
 ScopedHandle StartClient(const wchar_t* test) {
   return StartChild(QuotedSelf() + L" --gtest_also_run_disabled_tests --gtest_filter=ClientDeath.DISABLED_" +
@@ -200,18 +203,195 @@ TEST(ClientDeath, ADeadClientsClassObjectDoesNotKeepTheSurrogate) {
   for (DWORD id : SurrogateProcesses()) KillProcess(id);
 }
 
+// Where the creator leaves its object, marshaled for another process.
+std::wstring HandedOverFile() {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  return std::wstring(temp) + L"kelvane-remote-handed-over.objref";
+}
+
+// The client that creates: its object marshaled into a file for another
+// process (which never calls the class object), then, at the orchestrator's
+// word, everything released and the process ended as a client ends.
+TEST(ClientDeath, DISABLED_CreatesAndHandsOver) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ScopedHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, kHandedReady));
+  ScopedHandle go(OpenEventW(SYNCHRONIZE, FALSE, kCreatorGo));
+  ASSERT_TRUE(ready && go);
+  ComPtr<IKelvane> kelvane = AxesKelvane(CLSCTX_LOCAL_SERVER);
+  ASSERT_TRUE(kelvane);
+  ComPtr<IStream> stream;
+  ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive()));
+  ASSERT_EQ(S_OK, CoMarshalInterface(stream.Get(), IID_IKelvane, kelvane.Get(), MSHCTX_LOCAL, nullptr,
+                                     MSHLFLAGS_NORMAL));
+  HGLOBAL memory = nullptr;
+  ASSERT_EQ(S_OK, GetHGlobalFromStream(stream.Get(), &memory));
+  ULARGE_INTEGER size = {};
+  const LARGE_INTEGER start = {};
+  ASSERT_EQ(S_OK, stream->Seek(start, STREAM_SEEK_CUR, &size));
+  ScopedHandle file(CreateFileW(HandedOverFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(file);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(file.Get(), GlobalLock(memory), size.LowPart, &written, nullptr));
+  GlobalUnlock(memory);
+  ASSERT_EQ(size.LowPart, written);
+  file.Reset();
+  SetEvent(ready.Get());
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(go.Get(), kWaitMs));
+}
+
+// The object the creator left in the file.
+ComPtr<IKelvane> TakeHandedOver() {
+  ComPtr<IKelvane> kelvane;
+  ScopedHandle file(CreateFileW(HandedOverFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_TRUE(file);
+  if (!file) return kelvane;
+  const DWORD size = GetFileSize(file.Get(), nullptr);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+  EXPECT_TRUE(memory);
+  if (!memory) return kelvane;
+  DWORD read = 0;
+  const BOOL got = ReadFile(file.Get(), GlobalLock(memory), size, &read, nullptr);
+  GlobalUnlock(memory);
+  ComPtr<IStream> stream;
+  if (!got || read != size || FAILED(CreateStreamOnHGlobal(memory, TRUE, stream.Receive()))) {
+    GlobalFree(memory);
+    ADD_FAILURE() << "the handed-over object could not be read back";
+    return kelvane;
+  }
+  EXPECT_EQ(S_OK, CoUnmarshalInterface(stream.Get(), IID_IKelvane, kelvane.ReceiveVoid()));
+  return kelvane;
+}
+
+// A storage folder of the test's own, for the saves: read by the simulator
+// when a controller opens, in a surrogate that a client of this process
+// starts.
+class StorageFolder {
+ public:
+  StorageFolder() {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    m_folder = std::wstring(temp) + L"kelvane-handed-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(m_folder.c_str(), nullptr);
+    CreateDirectoryW((m_folder + L"\\demo").c_str(), nullptr);
+    SetEnvironmentVariableW(L"TAVSIM_STORAGE", m_folder.c_str());
+  }
+  ~StorageFolder() {
+    SetEnvironmentVariableW(L"TAVSIM_STORAGE", nullptr);
+    for (const std::wstring& name : m_names) DeleteFileW(Saved(name).c_str());
+    RemoveDirectoryW((m_folder + L"\\demo").c_str());
+    RemoveDirectoryW(m_folder.c_str());
+  }
+  // A name to save as, remembered to be removed.
+  const std::wstring& Name(int i) {
+    m_names.push_back(L"handed" + std::to_wstring(i));
+    return m_names.back();
+  }
+  // Whether `name` was saved: a file holding a domain.
+  bool WasSaved(const std::wstring& name) const {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    return GetFileAttributesExW(Saved(name).c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > 0;
+  }
+
+ private:
+  std::wstring Saved(const std::wstring& name) const { return m_folder + L"\\demo\\" + name; }
+
+  std::wstring m_folder;
+  std::vector<std::wstring> m_names;
+};
+
+// A client that got its object by marshaling from the one that created it
+// is served after that creator has ended: every call answered for more than
+// three seconds, every save it queued carried out. Before, the surrogate
+// watched only the creator, and ended under this client about 1.7 s later.
+TEST(ClientDeath, AClientHandedTheObjectIsServedAfterItsCreatorEnds) {
+  ComApartment mta(COINIT_MULTITHREADED);
+  ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
+  StorageFolder storage;
+  const Meeting meeting(kHandedReady, kCreatorGo);
+  ScopedHandle creator;
+  ASSERT_TRUE(StartAndMeet(L"CreatesAndHandsOver", meeting, &creator));
+  const std::vector<DWORD> serving = SurrogateProcesses();
+  ASSERT_EQ(1u, serving.size());
+  {
+    ComPtr<IKelvane> kelvane = TakeHandedOver();
+    ASSERT_TRUE(kelvane);
+    long count = -1;
+    ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(nullptr, &count));
+    EXPECT_EQ(35, count);
+
+    SetEvent(meeting.answer.Get());
+    EXPECT_EQ(0u, ExitCodeOf(creator)) << "the creator failed";
+    const ULONGLONG ended = GetTickCount64();
+
+    ComPtr<FakeCallback> callback = FakeCallback::Make();
+    int asked = 0, answered = 0, offered = 0;
+    std::vector<std::wstring> accepted;  // the names of the accepted saves, by request number
+    const auto queueSave = [&] {
+      const std::wstring name = storage.Name(++offered);
+      TavInParams rip = callback->Request(Async, static_cast<unsigned long>(accepted.size()));
+      ScopedBstr text;
+      text.Assign(name.c_str());
+      if (kelvane->SaveAs(&rip, text.Get()) == S_OK) accepted.push_back(name);
+    };
+    bool burst = false;
+    while (GetTickCount64() - ended < 3500) {
+      ++asked;
+      count = -1;
+      if (kelvane->GetNoOfTypes(nullptr, &count) == S_OK && count == 35) ++answered;
+      if (asked % 5 == 0) queueSave();
+      // A burst, queued a little before a surrogate that watched only the
+      // creator ended (its linger and grace after the creator's end): it was
+      // still at work on them when it went.
+      if (!burst && GetTickCount64() - ended >= 1200) {
+        burst = true;
+        for (int i = 0; i < 200; ++i) queueSave();
+      }
+      Sleep(50);
+    }
+    const int acceptedCount = static_cast<int>(accepted.size());
+    EXPECT_EQ(asked, answered) << "calls failed after the creator ended";
+    EXPECT_EQ(offered, acceptedCount) << "saves refused after the creator ended";
+    EXPECT_TRUE(callback->WaitForCalls(acceptedCount, kWaitMs, FakeWait::kBlocked));
+    int carriedOut = 0;
+    for (const CallbackResult& result : callback->Results()) {
+      if (result.status == S_OK && result.userDef < accepted.size() && storage.WasSaved(accepted[result.userDef])) {
+        ++carriedOut;
+      }
+    }
+    EXPECT_EQ(acceptedCount, carriedOut);
+    EXPECT_EQ(serving, SurrogateProcesses()) << "the same surrogate served on";
+    std::printf("after the creator ended: %d of %d calls answered, %d of %d accepted saves carried out "
+                "in %llu ms\n",
+                answered, asked, carriedOut, acceptedCount,
+                static_cast<unsigned long long>(GetTickCount64() - ended));
+  }
+  const ULONGLONG released = GetTickCount64();
+  EXPECT_TRUE(NoSurrogateWithin(kWaitMs)) << "the surrogate outlived the last object";
+  std::printf("surrogate ended %llu ms after the last client let go\n",
+              static_cast<unsigned long long>(GetTickCount64() - released));
+  DeleteFileW(HandedOverFile().c_str());
+  for (DWORD id : SurrogateProcesses()) KillProcess(id);
+}
+
+// How a stalled client and the test that orchestrates it meet: the client
+// sets `blocked` once it holds the surrogate's call, and waits for `unblock`.
+struct StallEvents {
+  ScopedHandle blocked{OpenEventW(EVENT_MODIFY_STATE, FALSE, kBlocked)};
+  ScopedHandle unblock{OpenEventW(SYNCHRONIZE, FALSE, kUnblock)};
+};
+
 // A client whose callback blocks until it is told to go on.
 TEST(ClientDeath, DISABLED_BlocksInItsCallback) {
   ComApartment mta(COINIT_MULTITHREADED);
-  ScopedHandle blocked(OpenEventW(EVENT_MODIFY_STATE, FALSE, kBlocked));
-  ScopedHandle unblock(OpenEventW(SYNCHRONIZE, FALSE, kUnblock));
-  ASSERT_TRUE(blocked && unblock);
+  const StallEvents events;
+  ASSERT_TRUE(events.blocked && events.unblock);
   ComPtr<IKelvane> kelvane = AxesKelvane(CLSCTX_LOCAL_SERVER);
   ASSERT_TRUE(kelvane);
   ComPtr<FakeCallback> callback = FakeCallback::Make();
   callback->hook = [&] {
-    SetEvent(blocked.Get());
-    WaitForSingleObject(unblock.Get(), 60000);
+    SetEvent(events.blocked.Get());
+    WaitForSingleObject(events.unblock.Get(), 60000);
   };
   TavInParams rip = callback->Request(Async, 1);
   long count = -1;
@@ -220,14 +400,42 @@ TEST(ClientDeath, DISABLED_BlocksInItsCallback) {
   if (::testing::Test::HasFailure()) TerminateProcess(GetCurrentProcess(), 1);
 }
 
-// One client's callback that blocks delays no other client's answers: each
-// client has a worker of its own in the surrogate.
-TEST(ClientDeath, ABlockingCallbackDelaysNoOtherClient) {
+// A client in a single-threaded apartment that stops pumping messages with
+// its answer on the way: the surrogate's call of its callback waits in that
+// apartment's queue until it pumps again.
+TEST(ClientDeath, DISABLED_DoesNotPumpInItsSta) {
+  ComApartment sta(COINIT_APARTMENTTHREADED);
+  const StallEvents events;
+  ASSERT_TRUE(events.blocked && events.unblock);
+  ComPtr<IKelvane> kelvane = AxesKelvane(CLSCTX_LOCAL_SERVER);
+  ASSERT_TRUE(kelvane);
+  ComPtr<FakeCallback> callback = FakeCallback::Make();
+  // The outgoing call pumps while it waits, so an answer may come inside
+  // it: asked again until one is still on its way when the pumping stops.
+  int asked = 0;
+  while (callback->Calls() == asked && asked < 20) {
+    TavInParams rip = callback->Request(Async, static_cast<unsigned long>(asked));
+    long count = -1;
+    ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
+    ++asked;
+  }
+  ASSERT_LT(callback->Calls(), asked) << "every answer came while the call pumped";
+  SetEvent(events.blocked.Get());
+  WaitForSingleObject(events.unblock.Get(), 60000);  // pumps nothing
+  ASSERT_TRUE(callback->WaitForCalls(asked, kWaitMs));
+  for (const CallbackResult& result : callback->Results()) EXPECT_EQ(L"35", result.text);
+  if (::testing::Test::HasFailure()) TerminateProcess(GetCurrentProcess(), 1);
+}
+
+// While the client started as `stalled` holds the surrogate's call of its
+// callback, another client's asynchronous request is answered at once:
+// each client has a worker of its own in the surrogate.
+void ExpectNoDelayBehind(const wchar_t* stalled, const char* how) {
   ComApartment mta(COINIT_MULTITHREADED);
   ASSERT_TRUE(NoSurrogateWithin(kWaitMs));
   const Meeting meeting(kBlocked, kUnblock);
   ScopedHandle blocker;
-  ASSERT_TRUE(StartAndMeet(L"BlocksInItsCallback", meeting, &blocker));
+  ASSERT_TRUE(StartAndMeet(stalled, meeting, &blocker));
 
   {
     ComPtr<IKelvane> kelvane = AxesKelvane(CLSCTX_LOCAL_SERVER);
@@ -238,14 +446,24 @@ TEST(ClientDeath, ABlockingCallbackDelaysNoOtherClient) {
     const ULONGLONG asked = GetTickCount64();
     ASSERT_EQ(S_OK, kelvane->GetNoOfTypes(&rip, &count));
     EXPECT_TRUE(callback->WaitForCalls(1, 5000, FakeWait::kBlocked))
-        << "the other client's blocked callback holds this one's answer";
-    std::printf("answered in %llu ms while another client's callback blocks\n",
-                static_cast<unsigned long long>(GetTickCount64() - asked));
+        << "the other client, which " << how << ", holds this one's answer";
+    std::printf("answered in %llu ms while another client %s\n",
+                static_cast<unsigned long long>(GetTickCount64() - asked), how);
     SetEvent(meeting.answer.Get());
   }
-  EXPECT_EQ(0u, ExitCodeOf(blocker)) << "the blocking client's own request was lost";
+  EXPECT_EQ(0u, ExitCodeOf(blocker)) << "the stalled client's own requests were lost";
   EXPECT_TRUE(NoSurrogateWithin(kWaitMs));
   for (DWORD id : SurrogateProcesses()) KillProcess(id);
+}
+
+// One client's callback that blocks delays no other client's answers.
+TEST(ClientDeath, ABlockingCallbackDelaysNoOtherClient) {
+  ExpectNoDelayBehind(L"BlocksInItsCallback", "blocks in its callback");
+}
+
+// Nor does a single-threaded client that does not pump messages.
+TEST(ClientDeath, AnStaClientThatDoesNotPumpDelaysNoOtherClient) {
+  ExpectNoDelayBehind(L"DoesNotPumpInItsSta", "does not pump its apartment");
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 # interface and takes them all away again. Then, with the three DLLs
 # registered as on a client's machine, the test program, bounded in time.
 #   run_remote.sh PREFIX PROGRAM KELVANEPS_DLL KELVANE_DLL TAVSIM_DLL SURROGATE_EXE CLI_EXE BENCH_EXE
+#                 BLOCKING_DLL
 set -euo pipefail
-prefix=$1 program=$2 proxy=$3 kelvane=$4 tavsim=$5 surrogate=$6 cli=$7 bench=$8
+prefix=$1 program=$2 proxy=$3 kelvane=$4 tavsim=$5 surrogate=$6 cli=$7 bench=$8 blocking=$9
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-prefix.sh"
 source "$here/../../scripts/idl-uuid.sh"
@@ -107,6 +108,28 @@ set -o pipefail
 [ "$names" = "Axis1 Axis2 " ] && pass || die "kelvane.exe --out-of-process printed '$names'"
 passed "kelvane.exe --out-of-process | head: done"
 
+# Kelvane installed in a folder whose path is longer than MAX_PATH: the
+# surrogate reads the whole registered path, loads the DLL from it, and still
+# ends after its last client (asking whether its loaded servers are idle
+# reads each one's path whole).
+deep=$(dirname "$prefix")/install
+for i in 1 2 3 4 5 6 7; do deep="$deep/kelvane-install-folder-with-a-long-name-number-$i"; done
+mkdir -p "$deep"
+cp "$kelvane" "$deep/kelvane.dll"
+deep_dll="Z:${deep//\//\\}\\kelvane.dll"  # winepath cuts a path this long short
+[ ${#deep_dll} -gt 300 ] || die "the deep path is only ${#deep_dll} characters"
+inproc="HKCR\\CLSID\\$clsid\\InprocServer32"
+timeout 30 wine reg add "$inproc" /ve /d "$deep_dll" /f >/dev/null 2>&1 || die "could not register the deep path"
+count=$(timeout 30 wine "$cli" count /demo/CONFIG/Axes --out-of-process 2>&1 | tr -d '\r')
+[ "$count" = 35 ] && pass || die "served from a path of ${#deep_dll} characters: '$count'"
+wait_no_surrogate
+# A client that lives on after its last release: the surrogate must see the
+# DLL idle, not only its client gone.
+gtest_check timeout 60 wine "$program" --gtest_filter=SurrogateTest.SyncAndAsyncRequestsWorkFromAnotherProcess
+regsvr "$(winepath -w "$kelvane")"
+wait_no_surrogate
+passed "kelvane.dll in a path of ${#deep_dll} characters: served out of process, then the surrogate ended"
+
 register -u -s "$surrogate"
 register
 [ -z "$(value_of "HKCR\\CLSID\\$clsid" AppID)" ] && pass || die "the AppID is left after -u -s"
@@ -130,4 +153,41 @@ KELVANE_CLI=$(winepath -w "$cli") gtest_check timeout 60 wine "$program" --gtest
   --gtest_filter=CliWait.DISABLED_*
 register -u -s "$surrogate"
 wineserver -k || true
+
+# kelvane.exe creating Kelvane while its surrogate is killed in the middle:
+# a stand-in for kelvane.dll stops the surrogate as it loads the DLL (before
+# its class object is registered) or inside DllGetClassObject (inside the
+# client's CreateInstance call), the surrogate is killed there, and the
+# client says that the surrogate ended, not only "E_NOINTERFACE".
+blocked_at() {  # WHERE FAILURE HINT: the client's stderr with the surrogate killed at WHERE
+  local where=$1 want="kelvane: CoCreateInstance failed: $2
+kelvane: hint: $3" marker=$here_work/blocked tries=100 err status=0
+  rm -f "$marker"
+  register -s "$surrogate"
+  timeout 30 wine reg add "$inproc" /ve /d "$(winepath -w "$blocking")" /f >/dev/null 2>&1 ||
+    die "could not register the stand-in"
+  KELVANE_TEST_BLOCK=$where KELVANE_TEST_BLOCKED=$(winepath -w "$marker") \
+    timeout 60 wine "$cli" count /demo/CONFIG/Axes --out-of-process >/dev/null 2>"$here_work/err" &
+  local client=$!
+  while [ ! -f "$marker" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+  [ -f "$marker" ] || die "the surrogate never stopped at $where"
+  local ids
+  ids=$(surrogates)
+  [ -n "$ids" ] || die "no surrogate to kill at $where"
+  # shellcheck disable=SC2086  # one id a word
+  kill -9 $ids
+  wait "$client" || status=$?
+  err=$(tr -d '\r' <"$here_work/err")
+  regsvr "$(winepath -w "$kelvane")"
+  register -u -s "$surrogate"
+  wineserver -k || true
+  check "killed at $where: the client exited $status" [ $status = 1 ]
+  check "killed at $where" equals "$err" "$want"
+}
+here_work=$(dirname "$prefix")
+blocked_at load "0x80004002 E_NOINTERFACE" \
+  "the surrogate ended before it could create Kelvane (it was ended, or kelvane.dll failed to load in it); run the command again"
+blocked_at class "0x800706BE HRESULT_FROM_WIN32(RPC_S_CALL_FAILED)" \
+  "the surrogate ended while it created Kelvane; run the command again (under Wine, once a surrogate was killed its class stays registered and every creation fails so until the prefix's services restart: wineserver -k)"
+passed "kelvane.exe with its surrogate killed during the creation: the surrogate's end said, at either point"
 verdict
