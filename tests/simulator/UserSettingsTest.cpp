@@ -39,6 +39,7 @@ class UserSettings : public SimTest {
   void TearDown() override {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
     RegDeleteTreeW(HKEY_CURRENT_USER, own_.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Kelvane Tests");  // once no other test has a key there
     SimTest::TearDown();
   }
 
