@@ -92,16 +92,20 @@ TAVSIM_STORAGE=$bin\\tavsim-data row "the storage folder is the data folder" 32 
 kelvane: error trace: Failed initializing OB:KelvaneImpl[76]; 
 kelvane: hint: the simulator refuses its folder settings: neither TAVSIM_STORAGE nor TAVSIM_DATA may be a root folder, and neither may be the other or lie inside it (the data folder is never written)" \
   count /demo/CONFIG/Axes
-# The surrogate reads TAVSIM_DATA from the client that started it, not from
-# this one: the hint names no folder of this client's.
+# The surrogate reads no client's TAVSIM_DATA: the client warns that its own
+# is not what the surrogate uses.
 surrogate_ended
-TAVSIM_DATA=$(winepath -w "$work/other-data") row "an unknown controller in the surrogate" 64 1 \
-  "kelvane: Init failed: 0x80070003 HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)
+other_data=$(winepath -w "$work/other-data")
+data_warning="kelvane: warning: TAVSIM_DATA is \"$other_data\", which the surrogate does not read: its simulator uses \"<BIN>\\tavsim-data\" (the default); to use it there too: kelvane settings --data \"$other_data\""
+TAVSIM_DATA=$other_data row "an unknown controller in the surrogate" 64 1 \
+  "$data_warning
+kelvane: Init failed: 0x80070003 HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)
 kelvane: error trace: Failed initializing OB:KelvaneImpl[76]; 
 kelvane: hint: the simulator runs in the surrogate, which has no controller \"nosuch\": its data folder is the TAVSIM_DATA of the client that started the surrogate, else \"<BIN>\\tavsim-data\"" \
   count /nosuch/CONFIG/Axes
-TAVSIM_DATA=$(winepath -w "$work/other-data") row "an unknown domain in the surrogate" 32 1 \
-  "kelvane: Init failed: 0x80070002 HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
+TAVSIM_DATA=$other_data row "an unknown domain in the surrogate" 32 1 \
+  "$data_warning
+kelvane: Init failed: 0x80070002 HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
 kelvane: error trace: Couldn't create controller connection:KelvaneImpl[104]; 
 kelvane: hint: the simulator runs in the surrogate, which has no domain \"Nosuch\" of the controller \"demo\": its data folder is the TAVSIM_DATA of the client that started the surrogate, else \"<BIN>\\tavsim-data\"" \
   count /demo/CONFIG/Nosuch --out-of-process
