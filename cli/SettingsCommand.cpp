@@ -88,11 +88,50 @@ LONG SetText(HKEY key, const wchar_t* name, const wchar_t* text) {
                         static_cast<DWORD>((length + 1) * sizeof(wchar_t)));
 }
 
+// This process's simulator variables dropped for the life of the guard, as
+// the surrogate drops them, then given back.
+class HiddenVariables {
+ public:
+  HiddenVariables() {
+    for (int i = 0; i < 2; ++i) {
+      m_set[i] = ClientVariable(kFolders[i], &m_values[i]);
+      SetEnvironmentVariableW(NamesOf(kFolders[i]).variable, nullptr);
+    }
+  }
+  ~HiddenVariables() {
+    for (int i = 0; i < 2; ++i) {
+      if (m_set[i]) SetEnvironmentVariableW(NamesOf(kFolders[i]).variable, m_values[i].Get());
+    }
+  }
+  HiddenVariables(const HiddenVariables&) = delete;
+  HiddenVariables& operator=(const HiddenVariables&) = delete;
+
+ private:
+  WideText m_values[2];
+  bool m_set[2] = {false, false};
+};
+
+// The full path of `given`, as this process's current folder makes it: a
+// relative setting would mean another folder in every process that reads it.
+bool FullPath(const wchar_t* given, WideText* out) {
+  for (DWORD size = MAX_PATH;; size *= 2) {
+    out->Clear();
+    if (!out->Reserve(size)) return false;
+    const DWORD got = GetFullPathNameW(given, size, out->Data(), nullptr);
+    if (got == 0) return false;
+    if (got < size) {
+      out->SetLength(got);
+      return true;
+    }
+    if (size > kLongestFolderText) return false;
+  }
+}
+
 // Asks the simulator, loaded here, whether it takes its folders as the
 // settings now give them where no variable applies: S_OK when it does, its
 // refusal with its text in `text`, S_FALSE when it cannot be loaded here.
 HRESULT AskTheSimulator(WideText* text) {
-  for (SimulatorFolder folder : kFolders) SetEnvironmentVariableW(NamesOf(folder).variable, nullptr);
+  const HiddenVariables hidden;
   const ComApartment com(COINIT_MULTITHREADED);
   if (FAILED(com.Result())) return S_FALSE;
   ComPtr<ITavControllerObject> controller;
@@ -173,6 +212,15 @@ int Change(const Arguments& arguments) {
     return kExitFailed;
   }
   const wchar_t* given[] = {arguments.dataFolder, arguments.storageFolder};
+  WideText full[2];
+  for (int i = 0; i < 2; ++i) {
+    if (!given[i]) continue;
+    if (!FullPath(given[i], &full[i])) {
+      WriteLine(Stream::Err, L"kelvane: cannot make a full path of the folder \"", given[i], L"\"");
+      return kExitFailed;
+    }
+    given[i] = full[i].Get();
+  }
   SavedValue saved[2];
   for (int i = 0; i < 2 && result == ERROR_SUCCESS; ++i) result = Save(key.Get(), NamesOf(kFolders[i]).value, &saved[i]);
   if (result != ERROR_SUCCESS) {

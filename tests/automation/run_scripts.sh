@@ -30,6 +30,13 @@ cp -r "$here/../../simulator/data/demo" "$here/data/lab" "$data/"
 TAVSIM_DATA=$(winepath -w "$data")
 TAVSIM_STORAGE=$(winepath -w "$storage")
 export TAVSIM_DATA TAVSIM_STORAGE
+# The same folders as the user's settings, which the simulator in the
+# surrogate uses (it reads no client's variables); written once the prefix
+# is up, below.
+user_settings() {
+  wine_bounded reg add 'HKCU\Software\Kelvane\Simulator' /v DataFolder /d "$TAVSIM_DATA" /f >/dev/null
+  wine_bounded reg add 'HKCU\Software\Kelvane\Simulator' /v StorageFolder /d "$TAVSIM_STORAGE" /f >/dev/null
+}
 
 case $mode in
   inproc | apartment)
@@ -51,6 +58,7 @@ if [ "$mode" = apartment ]; then
   check "no proxy DLL is registered" \
     bash -c '! timeout 60 wine reg query "HKCR\\CLSID\\{D07DB835-5F6A-4D93-855A-3FD88E01C01F}" >/dev/null 2>&1'
 fi
+user_settings
 # Only in process, with Kelvane in process too, do answers wait for Wait.
 [ "$mode" = inproc ] && export AUTOMATION_PUMP_ONLY=1
 

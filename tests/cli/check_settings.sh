@@ -107,7 +107,7 @@ refused() {  # STDERR ARGS...: kelvane settings ARGS exits 1 with STDERR; the va
   equals "$(value_of StorageFolder)" "REG_SZ    $user" && pass || fail "StorageFolder changed by settings $*"
 }
 root_rule='is a root folder; the simulator needs a folder of its own below it'
-refused "$setting\\StorageFolder \"C:\\\" $root_rule" --storage 'C:\'
+refused "$setting\\StorageFolder \"C:\\\" $root_rule" --storage "C:\\"
 refused "$setting\\DataFolder \"\\\\server\\share\" $root_rule" --data '\\server\share' --storage "$user"
 refused "the storage folder \"$data\" is the data folder \"$data\" or lies inside it, and the data folder is never written" \
   --storage "$data\\"
@@ -148,9 +148,24 @@ run 0 "$(show "$too_long" "$too_long" "\"$user\" ($setting\\StorageFolder)" "\"$
 run 1 "" "*" count /demo/CONFIG/Axes
 equals "$(head -1 "$work/err")" 'kelvane: Init failed: 0x800700CE HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)' && pass ||
   fail "a long DataFolder: $(cat "$work/err")"
-# Setting a good value over a hostile one mends it.
+# Setting a good value over a hostile one mends it; a relative one is kept as
+# the full path it means here; the variables of the shell stay in process.
 run 0 "$users
 " "" settings --data "$data"
+cd "$work"
+TAVSIM_DATA=$client run 0 "$(show "\"$client\" (TAVSIM_DATA)" "\"$data\" ($setting\\DataFolder)" \
+  "\"$user\" ($setting\\StorageFolder)" "\"$user\" ($setting\\StorageFolder)")
+" "" settings --data data
+cd - >/dev/null
+equals "$(value_of DataFolder)" "REG_SZ    $data" && pass || fail "a relative DataFolder as written"
+# The 64-bit client cannot load the simulator to ask it: it keeps the
+# settings, and says that they were not checked.
+x64=$build/bin/x64/kelvane.exe
+if [ -f "$x64" ]; then
+  exe=$x64 run 0 "$users
+" "kelvane: note: tavsim.dll cannot be loaded in this program, so the settings are not checked now; the simulator checks them whenever a controller opens
+" settings --storage "$user"
+fi
 
 # --- the command line
 usage="kelvane: usage: kelvane settings [--data PATH] [--storage PATH] | --clear; see kelvane help settings
