@@ -111,22 +111,6 @@ class HiddenVariables {
   bool m_set[2] = {false, false};
 };
 
-// The full path of `given`, as this process's current folder makes it: a
-// relative setting would mean another folder in every process that reads it.
-bool FullPath(const wchar_t* given, WideText* out) {
-  for (DWORD size = MAX_PATH;; size *= 2) {
-    out->Clear();
-    if (!out->Reserve(size)) return false;
-    const DWORD got = GetFullPathNameW(given, size, out->Data(), nullptr);
-    if (got == 0) return false;
-    if (got < size) {
-      out->SetLength(got);
-      return true;
-    }
-    if (size > kLongestFolderText) return false;
-  }
-}
-
 // Asks the simulator, loaded here, whether it takes its folders as the
 // settings now give them where no variable applies: S_OK when it does, its
 // refusal with its text in `text`, S_FALSE when it cannot be loaded here.

@@ -105,21 +105,25 @@ void DescribeFolder(SimulatorFolder which, FolderSource source, const WideText& 
   out->Append(L")");
 }
 
+bool FullPath(const wchar_t* given, WideText* out) {
+  for (DWORD size = MAX_PATH;; size *= 2) {
+    out->Clear();
+    if (!out->Reserve(size)) return false;
+    const DWORD got = GetFullPathNameW(given, size, out->Data(), nullptr);
+    if (got == 0) return false;
+    if (got < size) {
+      out->SetLength(got);
+      return true;
+    }
+    if (size > kLongestFolderText) return false;
+  }
+}
+
 bool SameFolderText(const wchar_t* a, const wchar_t* b) {
   WideText full[2];
   const wchar_t* given[2] = {a, b};
   for (int i = 0; i < 2; ++i) {
-    for (DWORD size = MAX_PATH;; size *= 2) {
-      full[i].Clear();
-      if (!full[i].Reserve(size)) return false;
-      const DWORD got = GetFullPathNameW(given[i], size, full[i].Data(), nullptr);
-      if (got == 0) return false;
-      if (got < size) {
-        full[i].SetLength(got);
-        break;
-      }
-      if (size > kPathChars) return false;
-    }
+    if (!FullPath(given[i], &full[i])) return false;
     for (size_t c = 0; c < full[i].Length(); ++c) {
       if (full[i].Data()[c] == L'/') full[i].Data()[c] = L'\\';
     }

@@ -42,6 +42,11 @@ FolderSource UserFolder(SimulatorFolder folder, WideText* out);
 // and why the simulator refuses it.
 void DescribeFolder(SimulatorFolder which, FolderSource source, const WideText& folder, WideText* out);
 
+// The full path of `given`, as this process's current folder makes it (a
+// relative setting would mean another folder in every process that reads
+// it); false when the system cannot make one or memory runs out.
+bool FullPath(const wchar_t* given, WideText* out);
+
 // Whether two folder texts are one folder as their spelling tells: the same
 // full path, case and trailing separators aside. (A link or another drive
 // to the same place is not told; the simulator itself follows those.)

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "com/ScopedBstr.h"
+#include "simulator/ControllerObject.h"
 #include "simulator/Folders.h"
 #include "simulator/UserSettings.h"
 #include "tests/simulator/SimFixture.h"
+#include "tests/support/AllocSeam.h"
 #include "tests/support/RegistrySeam.h"
+#include "tests/support/Sweep.h"
 
 namespace {
 
@@ -187,6 +190,22 @@ TEST_F(UserSettings, AKeyThatCannotBeReadIsAFailureNamingTheSetting) {
   const seam::RegistryOpenFailure refused(L"Software\\Kelvane\\Simulator", ERROR_ACCESS_DENIED);
   ExpectRefused(E_ACCESSDENIED, std::wstring(L"cannot read the simulator's setting ") + kStorageSetting + L"; ");
   EXPECT_GE(refused.Refused(), 1);
+}
+
+TEST_F(UserSettings, OpeningFailsWithOutOfMemoryAtEveryAllocation) {
+  SetEnvironmentVariableW(L"KELVANE_TEST_ROOT", root_.c_str());
+  Set(L"DataFolder", data_);
+  Set(L"StorageFolder", L"%KELVANE_TEST_ROOT%\\storage", REG_EXPAND_SZ);
+  ScopedBstr name;
+  name.Assign(L"plant");
+  seam::Sweep("opening a controller with the user's settings", [&](seam::Injection& fault) {
+    ComPtr<ITavControllerObject> controller;
+    fault.Arm();
+    HRESULT hr = CTavControllerObject::CreateInstance(nullptr, IID_ITavControllerObject, controller.ReceiveVoid());
+    if (SUCCEEDED(hr)) hr = controller->InitController(name.Get());
+    EXPECT_EQ(Hex(hr), Hex(fault.Disarm() ? E_OUTOFMEMORY : S_OK));
+  });
+  SetEnvironmentVariableW(L"KELVANE_TEST_ROOT", nullptr);
 }
 
 }  // namespace
