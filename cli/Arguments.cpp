@@ -112,6 +112,7 @@ const wchar_t kSettingsHelp[] =
     L"HKEY_CURRENT_USER\\Software\\Kelvane\\Simulator. Settings that the simulator\n"
     L"refuses (a root folder; a data and a storage folder of which one is or\n"
     L"holds the other) are not kept, and the simulator's reason is shown.\n"
+    L"Exit status: 0 done, 1 refused or not written, 2 the command line is wrong.\n"
     L"\n"
     L"Example: kelvane settings --storage \"C:\\plant\\storage\"\n";
 
