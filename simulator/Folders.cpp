@@ -119,15 +119,18 @@ HRESULT MakeFullFolderPath(WideText* path, const wchar_t* variable, ScopedBstr* 
 }
 
 // The folder that `variable` names, else the user's `userSetting`: S_FALSE
-// when neither is set. `*setting` names the one that was read.
+// when neither is set. `*setting` names the one that was read (null for
+// neither, whose default is named by no setting).
 HRESULT ReadFolderSetting(const wchar_t* variable, const wchar_t* userSetting, WideText* out,
                           const wchar_t** setting, ScopedBstr* error) {
   *setting = variable;
-  const HRESULT hr = ReadVariable(variable, out);
+  HRESULT hr = ReadVariable(variable, out);
   if (FAILED(hr)) return Fail(error, hr, {L"cannot read the variable ", variable});
   if (hr == S_OK) return S_OK;
   *setting = userSetting;
-  return ReadUserSetting(userSetting, out, error);
+  hr = ReadUserSetting(userSetting, out, error);
+  if (hr == S_FALSE) *setting = nullptr;
+  return hr;
 }
 
 }  // namespace
