@@ -18,6 +18,8 @@ const wchar_t kUsage[] =
     L"                  have the controller save the domain as FILE\n"
     L"  reset URL [--async] [--json]\n"
     L"                  have the controller restore the domain as shipped\n"
+    L"  settings [--data PATH] [--storage PATH] | --clear\n"
+    L"                  show or set the simulator's folders for this user\n"
     L"  help [COMMAND]  show this text, or what COMMAND does (also COMMAND --help)\n"
     L"  --help, -h, /?  the same as help\n"
     L"  --version       show the version\n"
@@ -34,11 +36,13 @@ const wchar_t kUsage[] =
     L"--out-of-process uses Kelvane in its surrogate process, which its opt-in\n"
     L"  registration (register.sh -s) sets up.\n"
     L"\n"
-    L"Environment, read by the simulator tavsim.dll whenever a controller opens:\n"
+    L"Environment, read by the simulator tavsim.dll whenever a controller opens\n"
+    L"in this process (out of process it uses the user's settings instead):\n"
     L"  TAVSIM_DATA     the data folder: one folder per controller, one file per\n"
     L"                  domain; never written (default: tavsim-data beside tavsim.dll)\n"
     L"  TAVSIM_STORAGE  where each controller keeps the files it writes, in a folder\n"
     L"                  of its own name (default: %LOCALAPPDATA%\\tavsim)\n"
+    L"Where a variable is not set, the user's settings apply (kelvane settings).\n"
     L"\n"
     L"Exit status: 0 done, 1 a request or writing its output failed, 2 the command\n"
     L"line is wrong, 3 an --async request was accepted but its outcome is unknown.\n";
@@ -94,6 +98,24 @@ const wchar_t kResetHelp[] =
     L"\n"
     L"Example: kelvane reset /demo/CONFIG/Axes\n";
 
+const wchar_t kSettingsHelp[] =
+    L"Usage: kelvane settings [--data PATH] [--storage PATH] | --clear\n"
+    L"\n"
+    L"Shows the simulator's data and storage folders, in this process and out of\n"
+    L"process, and where each comes from: a variable (TAVSIM_DATA, TAVSIM_STORAGE),\n"
+    L"the user's setting or the default. Out of process, in Kelvane's surrogate,\n"
+    L"no client's variables apply: the user's settings do, else the defaults.\n"
+    L"  --data PATH     sets the user's data folder\n"
+    L"  --storage PATH  sets the user's storage folder\n"
+    L"  --clear         removes both settings: the defaults apply again\n"
+    L"The settings are the values DataFolder and StorageFolder of\n"
+    L"HKEY_CURRENT_USER\\Software\\Kelvane\\Simulator. Settings that the simulator\n"
+    L"refuses (a root folder; a data and a storage folder of which one is or\n"
+    L"holds the other) are not kept, and the simulator's reason is shown.\n"
+    L"Exit status: 0 done, 1 refused or not written, 2 the command line is wrong.\n"
+    L"\n"
+    L"Example: kelvane settings --storage \"C:\\plant\\storage\"\n";
+
 struct Command {
   const wchar_t* name;
   Action action;
@@ -109,6 +131,8 @@ const Command kCommands[] = {
     {L"count", Action::Count, 1, false, L"kelvane count URL [--async] [--json]", kCountHelp},
     {L"save", Action::Save, 2, false, L"kelvane save URL FILE [--async] [--json]", kSaveHelp},
     {L"reset", Action::Reset, 1, false, L"kelvane reset URL [--async] [--json]", kResetHelp},
+    {L"settings", Action::Settings, 0, false, L"kelvane settings [--data PATH] [--storage PATH] | --clear",
+     kSettingsHelp},
 };
 
 bool Is(const wchar_t* a, const wchar_t* b) { return wcscmp(a, b) == 0; }
@@ -179,6 +203,37 @@ bool ParseHelp(int argc, wchar_t** argv, Arguments* out, UsageError* error) {
   return true;
 }
 
+bool ParseSettings(int argc, wchar_t** argv, Arguments* out, UsageError* error) {
+  for (int i = 2; i < argc; ++i) {
+    const wchar_t* arg = argv[i];
+    if (IsHelpOption(arg)) {
+      out->action = Action::Help;
+      out->helpFor = Action::Settings;
+      return true;
+    }
+    const bool data = IsOption(arg, L"--data");
+    if (data || IsOption(arg, L"--storage")) {
+      const wchar_t* option = data ? L"--data" : L"--storage";
+      const wchar_t** folder = data ? &out->dataFolder : &out->storageFolder;
+      if (*folder) return Fail(error, data ? L"--data given twice" : L"--storage given twice");
+      *folder = OptionValue(option, argc, argv, &i);
+      if (!*folder) return Fail(error, data ? L"--data needs a PATH" : L"--storage needs a PATH");
+      if (!**folder) return Fail(error, L"an empty PATH is no folder: ", option);
+    } else if (Is(arg, L"--clear")) {
+      if (out->clearSettings) return Fail(error, L"--clear given twice");
+      out->clearSettings = true;
+    } else if (arg[0] == L'-' && arg[1] == L'-') {
+      return Fail(error, L"unknown option: ", arg);
+    } else {
+      return Fail(error, L"too many arguments: ", arg);
+    }
+  }
+  if (out->clearSettings && (out->dataFolder || out->storageFolder)) {
+    return Fail(error, L"--clear takes no --data or --storage");
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseArguments(int argc, wchar_t** argv, Arguments* out, UsageError* error) {
@@ -196,6 +251,7 @@ bool ParseArguments(int argc, wchar_t** argv, Arguments* out, UsageError* error)
   if (!command) return Fail(error, L"unknown command: ", name);
   out->action = command->action;
   out->command = command->name;
+  if (command->action == Action::Settings) return ParseSettings(argc, argv, out, error);
 
   int positionals = 0;
   bool options = true;

@@ -2,7 +2,7 @@
 // The command line of kelvane.exe, read into what to do.
 #include <windows.h>
 
-enum class Action { Help, Version, Types, Count, Save, Reset };
+enum class Action { Help, Version, Types, Count, Save, Reset, Settings };
 
 struct Arguments {
   Action action = Action::Help;
@@ -17,6 +17,9 @@ struct Arguments {
   bool timeoutGiven = false;
   bool json = false;              // one JSON document on stdout (JsonReport.h)
   bool outOfProcess = false;      // Kelvane in its surrogate process
+  const wchar_t* dataFolder = nullptr;     // settings --data
+  const wchar_t* storageFolder = nullptr;  // settings --storage
+  bool clearSettings = false;              // settings --clear
 };
 
 // What is wrong with a command line: `problem` followed by `subject` (the

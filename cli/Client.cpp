@@ -8,6 +8,7 @@
 #include "cli/JsonReport.h"
 #include "cli/Output.h"
 #include "cli/ResultCallback.h"
+#include "cli/SettingsCommand.h"
 #include "com/ComApartment.h"
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
@@ -330,6 +331,7 @@ int RunRequest(const Arguments& arguments) {
     }
     ComPtr<IKelvane> kelvane;
     const bool outOfProcess = arguments.outOfProcess || kOnlyOutOfProcess;
+    if (outOfProcess) WarnOfClientFolders();
     result = Connect(arguments.url, outOfProcess, &kelvane);
     if (result == kExitDone) {
       switch (arguments.action) {

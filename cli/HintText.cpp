@@ -5,6 +5,7 @@
 #include "cli/Output.h"
 #include "com/FileAttributes.h"
 #include "com/GuidText.h"
+#include "com/RegistryText.h"
 #include "com/ScopedRegKey.h"
 #include "kelvane.h"
 
@@ -51,25 +52,9 @@ bool RegisteredText(const wchar_t* tree, REFGUID guid, const wchar_t* sub, const
   if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.Get(), 0, KEY_QUERY_VALUE | view, opened.Receive()) != ERROR_SUCCESS) {
     return false;
   }
-  text->Restart();
-  // Asked again while the value grows between the two calls.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    DWORD bytes = 0;
-    if (RegGetValueW(opened.Get(), nullptr, value, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
-      return false;
-    }
-    const size_t chars = bytes / sizeof(wchar_t) + 1;
-    text->Clear();
-    if (!text->Reserve(chars)) return false;
-    DWORD got = static_cast<DWORD>(chars * sizeof(wchar_t));
-    const LSTATUS status = RegGetValueW(opened.Get(), nullptr, value, RRF_RT_REG_SZ, nullptr, text->Data(), &got);
-    if (status == ERROR_MORE_DATA) continue;
-    if (status != ERROR_SUCCESS) return false;
-    text->SetLength(wcslen(text->Data()));
-    Unquote(text);
-    return text->Ok() && text->Length() != 0;
-  }
-  return false;
+  if (FAILED(ReadRegistryText(opened.Get(), nullptr, value, text))) return false;
+  Unquote(text);
+  return text->Ok() && text->Length() != 0;
 }
 
 bool RegisteredServerFolder(REFCLSID clsid, WideText* folder) {

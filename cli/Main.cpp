@@ -9,6 +9,7 @@
 #include "cli/HresultNames.h"
 #include "cli/JsonReport.h"
 #include "cli/Output.h"
+#include "cli/SettingsCommand.h"
 
 #ifndef KELVANE_VERSION_TEXT
 #define KELVANE_VERSION_TEXT L"0.0.0"
@@ -50,6 +51,8 @@ int Run(int argc, wchar_t** argv) {
     case Action::Version:
       WriteLine(Stream::Out, L"kelvane ", KELVANE_VERSION_TEXT);
       return kExitDone;
+    case Action::Settings:
+      return RunSettings(arguments);
     default:
       return RunRequest(arguments);
   }

@@ -2,7 +2,7 @@
 # the 32-bit one (cli/CMakeLists.txt) and the 64-bit one (x64/).
 set(KELVANE_CLI_CORE_SOURCES
   Arguments.cpp Client.cpp CreationHints.cpp HintText.cpp Hints.cpp HresultNames.cpp JsonReport.cpp Modes.cpp Output.cpp
-  ResultCallback.cpp SaveAsNames.cpp)
+  ResultCallback.cpp SaveAsNames.cpp SettingsCommand.cpp SimulatorSettings.cpp)
 list(TRANSFORM KELVANE_CLI_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(KELVANE_CLI_DIR ${CMAKE_CURRENT_LIST_DIR})
 

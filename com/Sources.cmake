@@ -3,7 +3,7 @@
 # it as the 32-bit one does.
 set(KELVANE_COM_SOURCES
   ComCategories.cpp ComClassFactory.cpp ComModule.cpp ComRegistryScript.cpp ComTypeLib.cpp
-  ModuleEntryPoints.cpp ModulePath.cpp RegistryText.cpp)
+  ModuleEntryPoints.cpp ModulePath.cpp)
 list(TRANSFORM KELVANE_COM_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 
 function(kelvane_add_com_layer)

@@ -54,6 +54,17 @@ bench_cli() {
     "$build/server/kelvane.dll" "$build/bin/tavsim.dll" >/dev/null
   TAVSIM_DATA=$(winepath -w "$work/data") TAVSIM_STORAGE=$(winepath -w "$work/storage")
   export TAVSIM_DATA TAVSIM_STORAGE
+  # The surrogate's simulator reads the user's settings, not this shell's
+  # variables: the same folders are the user's for the run, and the settings
+  # from before come back at the end.
+  local settings_key='HKCU\Software\Kelvane\Simulator' saved_settings
+  saved_settings=$(winepath -w "$work/settings.reg")
+  if wine reg export "$settings_key" "$saved_settings" /y >/dev/null 2>&1; then
+    on_exit wine reg import "$saved_settings"
+  fi
+  on_exit wine reg delete "$settings_key" /f
+  wine reg add "$settings_key" /v DataFolder /d "$TAVSIM_DATA" /f >/dev/null
+  wine reg add "$settings_key" /v StorageFolder /d "$TAVSIM_STORAGE" /f >/dev/null
   local url=/bench/CONFIG/Names
   # side NAME EXE ARGS...: one timed run into $work/NAME.out, its seconds appended to $work/NAME.times.
   # Its peak resident set in KiB appended to $work/NAME.peaks: the client's

@@ -6,6 +6,7 @@
 #include "com/ReturnIfFailed.h"
 #include "rules/PathSpelling.h"
 #include "simulator/Failure.h"
+#include "simulator/UserSettings.h"
 
 namespace {
 
@@ -102,24 +103,41 @@ HRESULT MakeFullFolderPath(WideText* path, const wchar_t* variable, ScopedBstr* 
   return S_OK;
 }
 
+// The folder that `variable` names, else the user's `userSetting`: S_FALSE
+// when neither is set. `*setting` names the one that was read (null for
+// neither, whose default is named by no setting).
+HRESULT ReadFolderSetting(const wchar_t* variable, const wchar_t* userSetting, WideText* out,
+                          const wchar_t** setting, ScopedBstr* error) {
+  *setting = variable;
+  HRESULT hr = ReadVariable(variable, out);
+  if (FAILED(hr)) return Fail(error, hr, {L"cannot read the variable ", variable});
+  if (hr == S_OK) return S_OK;
+  *setting = userSetting;
+  hr = ReadUserSetting(userSetting, out, error);
+  if (hr == S_FALSE) *setting = nullptr;
+  return hr;
+}
+
 }  // namespace
 
 void AppendPathPart(WideText* path, const wchar_t* name) { path->Append(L'\\').Append(name); }
 
 HRESULT DataFolder(WideText* out, ScopedBstr* error) {
-  HRESULT hr = ReadVariable(kDataVariable, out);
-  const bool set = hr == S_OK;
+  const wchar_t* setting = nullptr;
+  HRESULT hr = ReadFolderSetting(kDataVariable, kDataSetting, out, &setting, error);
+  if (FAILED(hr)) return hr;
   if (hr == S_FALSE) {
     hr = ModuleFolder(out);
     if (SUCCEEDED(hr)) AppendPathPart(out, kDefaultDataFolder);
+    if (FAILED(hr)) return Fail(error, hr, {L"cannot tell the simulator's data folder"});
   }
-  if (FAILED(hr)) return Fail(error, hr, {L"cannot tell the simulator's data folder"});
-  return MakeFullFolderPath(out, set ? kDataVariable : nullptr, error);
+  return MakeFullFolderPath(out, setting, error);
 }
 
 HRESULT StorageFolder(WideText* out, ScopedBstr* error) {
-  HRESULT hr = ReadVariable(kStorageVariable, out);
-  const bool set = hr == S_OK;
+  const wchar_t* setting = nullptr;
+  HRESULT hr = ReadFolderSetting(kStorageVariable, kStorageSetting, out, &setting, error);
+  if (FAILED(hr)) return hr;
   if (hr == S_FALSE) {
     hr = ReadVariable(L"LOCALAPPDATA", out);
     if (hr == S_FALSE) hr = TemporaryFolder(out);
@@ -127,7 +145,7 @@ HRESULT StorageFolder(WideText* out, ScopedBstr* error) {
       DropTrailingSeparators(out);
       AppendPathPart(out, L"tavsim");
     }
+    if (FAILED(hr)) return Fail(error, hr, {L"cannot tell the simulator's storage folder"});
   }
-  if (FAILED(hr)) return Fail(error, hr, {L"cannot tell the simulator's storage folder"});
-  return MakeFullFolderPath(out, set ? kStorageVariable : nullptr, error);
+  return MakeFullFolderPath(out, setting, error);
 }

@@ -30,6 +30,7 @@
 #include "com/ComApartment.h"
 #include "com/ScopedClassRegistration.h"
 #include "surrogate/ClientProcesses.h"
+#include "surrogate/ClientSettings.h"
 #include "surrogate/HostedServer.h"
 #include "surrogate/Hosting.h"
 #include "surrogate/SurrogateFactory.h"
@@ -146,6 +147,7 @@ int wmain(int argc, wchar_t** argv) {
   if (RunHostingSwitch(argc, argv, &status)) return status;
   CLSID clsid;
   if (!ParseClass(argc, argv, &clsid)) return 2;
+  DropClientSettings();
   // Declared before the apartment, so unloaded after it has ended: ending it
   // releases what clients still hold, which runs the hosted code.
   HostedServer server;

@@ -30,6 +30,7 @@
 #include "com/ComPtr.h"
 #include "com/ScopedBstr.h"
 #include "com/ScopedHandle.h"
+#include "com/ScopedRegKey.h"
 #include "kelvane.h"
 
 namespace {
@@ -198,6 +199,46 @@ void Print(const char* what, const std::vector<bench::Stats>& stats, const std::
   }
 }
 
+// The user's own DataFolder setting of the simulator, which the simulator
+// in the surrogate reads (it reads no client's variables), set to the
+// bench's data for the run and then put back as it was.
+class UsersDataFolder {
+ public:
+  explicit UsersDataFolder(const std::wstring& folder) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kelvane\\Simulator", 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, m_key.Receive(), nullptr) != ERROR_SUCCESS) {
+      return;
+    }
+    DWORD size = 0;
+    if (RegQueryValueExW(m_key.Get(), kValue, nullptr, &m_type, nullptr, &size) == ERROR_SUCCESS) {
+      m_old.resize(size);
+      m_had = RegQueryValueExW(m_key.Get(), kValue, nullptr, &m_type, m_old.data(), &size) == ERROR_SUCCESS;
+      m_old.resize(size);
+    }
+    m_set = RegSetValueExW(m_key.Get(), kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                           static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  }
+  ~UsersDataFolder() {
+    if (!m_key) return;
+    if (m_had) {
+      RegSetValueExW(m_key.Get(), kValue, 0, m_type, m_old.data(), static_cast<DWORD>(m_old.size()));
+    } else {
+      RegDeleteValueW(m_key.Get(), kValue);
+    }
+  }
+  UsersDataFolder(const UsersDataFolder&) = delete;
+  UsersDataFolder& operator=(const UsersDataFolder&) = delete;
+  bool Set() const { return m_set; }
+
+ private:
+  static constexpr const wchar_t* kValue = L"DataFolder";
+  ScopedRegKey m_key;
+  DWORD m_type = REG_NONE;
+  std::vector<BYTE> m_old;
+  bool m_had = false;
+  bool m_set = false;
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -208,9 +249,11 @@ int wmain(int argc, wchar_t** argv) {
     Fault("cannot write the simulator's data");
     return 1;
   }
-  // Read whenever a controller opens, here and in the surrogate, which
-  // inherits this environment.
+  // Read whenever a controller opens: here the variable, in the surrogate
+  // the user's setting.
   SetEnvironmentVariableW(L"TAVSIM_DATA", data.c_str());
+  const UsersDataFolder setting(data);
+  if (!setting.Set()) Fault("cannot set the user's DataFolder setting for the surrogate");
   ComApartment mta(COINIT_MULTITHREADED);
   if (!bench::CountRoundTrips()) Fault("cannot count round trips: no channel hook");
   ComPtr<IKelvane> made;

@@ -7,6 +7,9 @@
 #   up in WORK for the build BUILD, and the simulator's storage in WORK/storage;
 #   with controller folders, their copies in WORK/data are the simulator's
 #   data (TAVSIM_DATA), else the simulator finds its data itself.
+# automation_user_settings: the simulator's folders of the process, also as
+#   the user's settings, which the simulator in the surrogate uses (it reads
+#   no client's variables).
 # automation_id NAME: the identifier that the IDL gives the library, class,
 #   interface or dispinterface NAME, braced and upper case.
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
@@ -27,6 +30,15 @@ automation_prefix() {
   cp -r "$@" "$work/data/"
   TAVSIM_DATA=$(winepath -w "$work/data")
   export TAVSIM_DATA
+}
+automation_user_settings() {
+  local name value
+  for name in DataFolder StorageFolder; do
+    value=$TAVSIM_STORAGE
+    [ "$name" = DataFolder ] && value=${TAVSIM_DATA:-}
+    [ -n "$value" ] || continue
+    wine_bounded reg add 'HKCU\Software\Kelvane\Simulator' /v "$name" /d "$value" /f >/dev/null
+  done
 }
 automation_id() {
   awk -v name="$1" '/uuid\(/ { id = $0 } ($1 == "library" || $1 == "coclass" || $1 == "interface" ||

@@ -42,6 +42,7 @@ if [ "$mode" = apartment ]; then
   check "no proxy DLL is registered" \
     bash -c '! timeout 60 wine reg query "HKCR\\CLSID\\{D07DB835-5F6A-4D93-855A-3FD88E01C01F}" >/dev/null 2>&1'
 fi
+automation_user_settings
 # Only in process, with Kelvane in process too, do answers wait for Wait.
 [ "$mode" = inproc ] && export AUTOMATION_PUMP_ONLY=1
 

@@ -94,12 +94,12 @@ TAVSIM_STORAGE=$bin\\tavsim-data row "the storage folder is the data folder" 32 
 kelvane: error trace: Failed initializing OB:KelvaneImpl[76]; 
 kelvane: controller: the storage folder \"<BIN>\\tavsim-data\" is the data folder \"<BIN>\\tavsim-data\" or lies inside it, and the data folder is never written" \
   count /demo/CONFIG/Axes
-# Out of process the simulator runs in the surrogate, with the folders of its
-# own settings, which need not be this client's: a client that started the
-# surrogate with one TAVSIM_DATA holds it while another, with another, asks.
-# Under Wine the controller's text does not cross the process boundary, and
-# the client names no folder at all rather than one the simulator did not
-# read (neither its own TAVSIM_DATA nor the data beside tavsim.dll).
+# Out of process the simulator runs in the surrogate, which reads no
+# client's TAVSIM_DATA, only the user's settings: a client that started the
+# surrogate with one TAVSIM_DATA holds it while another, with another, asks;
+# the asking client warns that its own is not what the surrogate uses. Under
+# Wine the controller's text does not cross the process boundary, and the
+# client names no folder at all rather than one the simulator did not read.
 surrogate_ended
 mkdir -p "$work/surrogate-data"
 cp -r "$build/bin/tavsim-data/demo" "$work/surrogate-data/"
@@ -110,12 +110,16 @@ holder=$!
 exec 7>"$work/hold"
 for _ in $(seq 300); do [ -s "$work/held" ] && break; sleep 0.1; done
 [ "$(tr -d '\r' <"$work/held")" = held ] && pass || fail "the first client holds no object: $(cat "$work/held")"
-TAVSIM_DATA=$(winepath -w "$work/other-data") row "an unknown controller in another client's surrogate" 64 1 \
-  "kelvane: Init failed: 0x80070003 HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)
+other_data=$(winepath -w "$work/other-data")
+data_warning="kelvane: warning: TAVSIM_DATA is \"$other_data\", which the surrogate does not read: its simulator uses \"<BIN>\\tavsim-data\" (the default); to use it there too: kelvane settings --data \"$other_data\""
+TAVSIM_DATA=$other_data row "an unknown controller in another client's surrogate" 64 1 \
+  "$data_warning
+kelvane: Init failed: 0x80070003 HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)
 kelvane: error trace: Failed initializing OB:KelvaneImpl[76]; " \
   count /nosuch/CONFIG/Axes
-TAVSIM_DATA=$(winepath -w "$work/other-data") row "an unknown domain in another client's surrogate" 32 1 \
-  "kelvane: Init failed: 0x80070002 HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
+TAVSIM_DATA=$other_data row "an unknown domain in another client's surrogate" 32 1 \
+  "$data_warning
+kelvane: Init failed: 0x80070002 HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
 kelvane: error trace: Couldn't create controller connection:KelvaneImpl[104]; " \
   count /demo/CONFIG/Nosuch --out-of-process
 exec 7>&-

@@ -71,7 +71,7 @@ TEST_F(RegistryTextTest, RefusesWhatIsNoStringWithTheSystemsError) {
     const wchar_t* name;
     HRESULT expected;
   } cases[] = {
-      {nullptr, L"Number", HRESULT_FROM_WIN32(ERROR_UNSUPPORTED_TYPE)},
+      {nullptr, L"Number", HRESULT_FROM_WIN32(ERROR_DATATYPE_MISMATCH)},
       {nullptr, L"Missing", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
       {L"NoSuchKey", nullptr, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
   };

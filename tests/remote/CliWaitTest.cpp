@@ -10,12 +10,14 @@
 // killed surrogate's class registration stays until the prefix's services
 // restart), with the client's path in KELVANE_CLI.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/remote/RemoteSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/remote/SurrogateProcess.h"
+#include "tests/remote/UserStorage.h"
 
 namespace {
 
@@ -52,13 +54,13 @@ class HeldSave {
     CreateDirectoryW(m_storage.c_str(), nullptr);
     CreateDirectoryW(m_folder.c_str(), nullptr);
     EmptyFolder(m_folder);
-    SetEnvironmentVariableW(L"TAVSIM_STORAGE", m_storage.c_str());  // the client's, and its surrogate's
+    m_setting.reset(new UserStorageSetting(m_storage));  // what the surrogate's simulator uses
     m_held.Reset(CreateFileW((m_folder + L"\\held").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                              CREATE_ALWAYS, 0, nullptr));
   }
   ~HeldSave() {
     m_held.Reset();
-    SetEnvironmentVariableW(L"TAVSIM_STORAGE", nullptr);
+    m_setting.reset();
     EmptyFolder(m_folder);
     RemoveDirectoryW(m_folder.c_str());
     RemoveDirectoryW(m_storage.c_str());
@@ -89,6 +91,7 @@ class HeldSave {
 
  private:
   std::wstring m_storage;
+  std::unique_ptr<UserStorageSetting> m_setting;
   std::wstring m_folder;
   ScopedHandle m_held;
   ScopedHandle m_client;

@@ -7,6 +7,7 @@
 // named events.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tests/support/FakeCallback.h"
 #include "tests/remote/RemoteSupport.h"
 #include "tests/remote/SurrogateProcess.h"
+#include "tests/remote/UserStorage.h"
 
 namespace {
 
@@ -274,10 +276,10 @@ class StorageFolder {
     m_folder = std::wstring(temp) + L"kelvane-handed-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(m_folder.c_str(), nullptr);
     CreateDirectoryW((m_folder + L"\\demo").c_str(), nullptr);
-    SetEnvironmentVariableW(L"TAVSIM_STORAGE", m_folder.c_str());
+    m_setting = std::make_unique<UserStorageSetting>(m_folder);
   }
   ~StorageFolder() {
-    SetEnvironmentVariableW(L"TAVSIM_STORAGE", nullptr);
+    m_setting.reset();
     for (const std::wstring& name : m_names) DeleteFileW(Saved(name).c_str());
     RemoveDirectoryW((m_folder + L"\\demo").c_str());
     RemoveDirectoryW(m_folder.c_str());
@@ -298,6 +300,7 @@ class StorageFolder {
 
   std::wstring m_folder;
   std::vector<std::wstring> m_names;
+  std::unique_ptr<UserStorageSetting> m_setting;  // the surrogate reads no client's TAVSIM_STORAGE
 };
 
 // A client that got its object by marshaling from the one that created it

@@ -6,6 +6,7 @@
 // Each test holds the first save's target open, so that the save (and the
 // drain behind it) waits for the test: the window in which a host may unload
 // is then as long as the test wants, not as long as a save happens to take.
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "tests/support/FakeCallback.h"
 #include "tests/remote/RemoteSupport.h"
 #include "tests/remote/SurrogateProcess.h"
+#include "tests/remote/UserStorage.h"
 
 namespace {
 
@@ -25,9 +27,10 @@ class UnloadTest : public ::testing::Test {
     storage_ = std::wstring(temp) + L"kelvane-unload-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(storage_.c_str(), nullptr);
     CreateDirectoryW((storage_ + L"\\demo").c_str(), nullptr);
-    // Read by the simulator when a controller opens, and by a surrogate that
-    // this process starts.
+    // Read by the simulator when a controller opens: in this process the
+    // variable, in the surrogate the user's setting.
     SetEnvironmentVariableW(L"TAVSIM_STORAGE", storage_.c_str());
+    setting_.reset(new UserStorageSetting(storage_));
   }
   void TearDown() override {
     callback_.Reset();
@@ -36,6 +39,7 @@ class UnloadTest : public ::testing::Test {
     EXPECT_TRUE(NoSurrogateWithin(kWaitMs)) << "the surrogate outlived its last object";
     for (DWORD id : SurrogateProcesses()) KillProcess(id);
     SetEnvironmentVariableW(L"TAVSIM_STORAGE", nullptr);
+    setting_.reset();
     for (int i = 0; i < 16; ++i) DeleteFileW(Saved(i).c_str());
     RemoveDirectoryW((storage_ + L"\\demo").c_str());
     RemoveDirectoryW(storage_.c_str());
@@ -111,6 +115,7 @@ class UnloadTest : public ::testing::Test {
   }
 
   std::wstring storage_;
+  std::unique_ptr<UserStorageSetting> setting_;
   ComApartment m_mta{COINIT_MULTITHREADED};
   // What QueueHeldSaves makes, let go of before the apartment.
   ComPtr<FakeCallback> callback_ = FakeCallback::Make();

@@ -75,8 +75,8 @@ passed "registered: AppID and DllSurrogate for hosting out of process"
 
 # The surrogates of this prefix (the program's path names the build).
 surrogates() { wine_prefix_pids "$WINEPREFIX" "kelvane-surrogate.exe /PROCESSID"; }
-# A surrogate serves with the environment of the client that started it: the
-# next step must not meet the last one's.
+# Each step starts a surrogate of its own: the next step must not meet the
+# last one's.
 wait_no_surrogate() {
   local tries=100
   while [ $tries -gt 0 ]; do
@@ -87,7 +87,7 @@ wait_no_surrogate() {
   die "a surrogate outlived its clients: $(surrogates | xargs)"
 }
 
-gtest_check timeout 120 wine "$program" --gtest_filter=-*Killed*
+KELVANE_CLI=$(winepath -w "$cli") gtest_check timeout 120 wine "$program" --gtest_filter=-*Killed*
 wait_no_surrogate
 
 # The bench's three paths, in its quick mode: every path must do its work

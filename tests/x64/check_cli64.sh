@@ -13,8 +13,14 @@ source "$(dirname "$0")/prefix64.sh"
 source "$(dirname "$0")/../support/checks.sh"
 x64_prefix_up "$work"
 x64_register
-unset TAVSIM_DATA  # the demo data beside tavsim.dll
+unset TAVSIM_DATA TAVSIM_STORAGE  # the demo data beside tavsim.dll
 mkdir -p "$work/storage32" "$work/storage64"
+# The 64-bit side's simulator runs in the surrogate, which reads the user's
+# settings and no client's variables; the 32-bit side's, in process, is given
+# its storage by the variable, which beats the user's setting there.
+timeout 30 wine reg add 'HKCU\Software\Kelvane\Simulator' /v StorageFolder \
+  /d "$(timeout 30 winepath -w "$work/storage64")" /f </dev/null >/dev/null
+storage32=$(timeout 30 winepath -w "$work/storage32")
 
 ran=0
 while read -r -a args; do
@@ -27,14 +33,18 @@ while read -r -a args; do
     # started again, twice at most. Nothing of the program is retried.
     for attempt in 1 2 3; do
       status=0
-      TAVSIM_STORAGE=$(timeout 30 winepath -w "$work/storage$side") \
+      if [ $side = 32 ]; then
+        TAVSIM_STORAGE=$storage32 timeout 60 wine "$exe" "${args[@]}" >"$work/out$side" 2>"$work/err$side" </dev/null ||
+          status=$?
+      else
         timeout 60 wine "$exe" "${args[@]}" >"$work/out$side" 2>"$work/err$side" </dev/null || status=$?
+      fi
       grep -q '^ShellExecuteEx failed' "$work/out$side" || break
       echo "Wine could not start $(basename "$exe") (attempt $attempt)"
     done
     echo "$status" >"$work/status$side"
   done
-  # The next command meets a new surrogate, with the environment it passes.
+  # The next command meets a new surrogate.
   x64_surrogate_ended && pass || fail "kelvane ${args[*]}: the surrogate outlived its client"
   ran=$((ran + 1))
   # The controller's own text is the one line that may differ: it names the

@@ -1,0 +1,135 @@
+#include "cli/SimulatorSettings.h"
+
+#include <cwchar>
+
+#include "cli/HintText.h"
+#include "com/RegistryText.h"
+#include "com/ScopedRegKey.h"
+#include "kelvane.h"
+
+namespace {
+
+const FolderNames kNames[] = {
+    {L"TAVSIM_DATA", L"DataFolder", L"HKEY_CURRENT_USER\\Software\\Kelvane\\Simulator\\DataFolder", L"--data",
+     L"data folder"},
+    {L"TAVSIM_STORAGE", L"StorageFolder", L"HKEY_CURRENT_USER\\Software\\Kelvane\\Simulator\\StorageFolder",
+     L"--storage", L"storage folder"},
+};
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+void DropTrailingSeparators(WideText* path) {
+  size_t length = path->Length();
+  while (length > 1 && IsSeparator(path->Get()[length - 1])) --length;
+  path->Truncate(length);
+}
+
+// The value of the variable `name`; false when unset or empty.
+bool Variable(const wchar_t* name, WideText* out) {
+  out->Clear();
+  DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  for (int attempt = 0; size > 1 && attempt < 4; ++attempt) {
+    if (!out->Reserve(size)) return false;
+    const DWORD got = GetEnvironmentVariableW(name, out->Data(), size);
+    if (got < size) {
+      out->SetLength(got);
+      return got > 0;
+    }
+    size = got;
+  }
+  return false;
+}
+
+// The simulator's defaults: tavsim-data beside the registered tavsim.dll,
+// and tavsim in the user's local application data (else the temporary folder).
+void DefaultFolder(SimulatorFolder folder, WideText* out) {
+  out->Clear();
+  if (folder == SimulatorFolder::Data) {
+    if (!RegisteredServerFolder(CLSID_TavControllerObject, out)) {
+      out->Clear();
+      out->Append(L"tavsim-data beside tavsim.dll, which is not registered");
+      return;
+    }
+    out->Append(L"tavsim-data");
+    return;
+  }
+  if (!Variable(L"LOCALAPPDATA", out)) {
+    out->Clear();
+    if (out->Reserve(MAX_PATH + 1)) {
+      const DWORD got = GetTempPathW(MAX_PATH + 1, out->Data());
+      out->SetLength(got <= MAX_PATH ? got : 0);
+    }
+  }
+  DropTrailingSeparators(out);
+  out->Append(L"\\tavsim");
+}
+
+}  // namespace
+
+const FolderNames& NamesOf(SimulatorFolder folder) { return kNames[folder == SimulatorFolder::Data ? 0 : 1]; }
+
+bool ClientVariable(SimulatorFolder folder, WideText* out) { return Variable(NamesOf(folder).variable, out); }
+
+FolderSource UserFolder(SimulatorFolder folder, WideText* out) {
+  out->Clear();
+  ScopedRegKey key;
+  LONG result = RegOpenKeyExW(HKEY_CURRENT_USER, kSimulatorSettingsKey, 0, KEY_QUERY_VALUE, key.Receive());
+  if (result == ERROR_SUCCESS) {
+    DWORD type = REG_NONE;
+    result = ReadRegistryValueText(key.Get(), NamesOf(folder).value, kLongestFolderText, out, &type);
+    if (result == ERROR_SUCCESS && type == REG_EXPAND_SZ) result = ExpandEnvironmentText(out, kLongestFolderText);
+    if (result == ERROR_SUCCESS && out->Length()) return FolderSource::UserSetting;
+  }
+  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
+    out->Clear();
+    out->Append(result == ERROR_DATATYPE_MISMATCH      ? L"it is not a text (REG_SZ or REG_EXPAND_SZ)"
+                : result == ERROR_FILENAME_EXCED_RANGE ? L"it is longer than a path can be (32767 characters)"
+                                                       : L"it cannot be read");
+    return FolderSource::Refused;
+  }
+  DefaultFolder(folder, out);
+  return FolderSource::Default;
+}
+
+void DescribeFolder(SimulatorFolder which, FolderSource source, const WideText& folder, WideText* out) {
+  const FolderNames& names = NamesOf(which);
+  out->Clear();
+  if (source == FolderSource::Refused) {
+    out->Append(names.setting).Append(L", which the simulator refuses: ").Append(folder.Get());
+    return;
+  }
+  out->Append(L"\"").Append(folder.Get()).Append(L"\" (");
+  out->Append(source == FolderSource::Variable      ? names.variable
+              : source == FolderSource::UserSetting ? names.setting
+                                                    : L"the default");
+  out->Append(L")");
+}
+
+bool FullPath(const wchar_t* given, WideText* out) {
+  for (DWORD size = MAX_PATH;; size *= 2) {
+    out->Clear();
+    if (!out->Reserve(size)) return false;
+    const DWORD got = GetFullPathNameW(given, size, out->Data(), nullptr);
+    if (got == 0) return false;
+    if (got < size) {
+      out->SetLength(got);
+      return true;
+    }
+    if (size > kLongestFolderText) return false;
+  }
+}
+
+bool SameFolderText(const wchar_t* a, const wchar_t* b) {
+  WideText full[2];
+  const wchar_t* given[2] = {a, b};
+  for (int i = 0; i < 2; ++i) {
+    if (!FullPath(given[i], &full[i])) return false;
+    for (size_t c = 0; c < full[i].Length(); ++c) {
+      if (full[i].Data()[c] == L'/') full[i].Data()[c] = L'\\';
+    }
+    DropTrailingSeparators(&full[i]);
+  }
+  if (full[0].Length() != full[1].Length() || full[0].Length() > 0x7FFFFFFF) return false;
+  const int length = static_cast<int>(full[0].Length());
+  return CompareStringOrdinal(full[0].Get(), length, full[1].Get(), length, TRUE) == CSTR_EQUAL;
+}

@@ -1,0 +1,44 @@
+#include "simulator/UserSettings.h"
+
+#include <cwchar>
+
+#include "com/RegistryText.h"
+#include "com/ScopedRegKey.h"
+#include "simulator/Failure.h"
+
+namespace {
+
+// The text of a setting that could not be taken, from what the registry
+// reader said of it.
+HRESULT Refused(ScopedBstr* error, LONG result, const wchar_t* setting) {
+  switch (result) {
+    case ERROR_OUTOFMEMORY:
+      return E_OUTOFMEMORY;
+    case ERROR_DATATYPE_MISMATCH:
+      return Fail(error, HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
+                  {setting, L" is not a text (REG_SZ or REG_EXPAND_SZ); the simulator takes a folder's path there"});
+    case ERROR_FILENAME_EXCED_RANGE:
+      return Fail(error, HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE),
+                  {setting, L" is longer than a path can be (32767 characters)"});
+    default:
+      return Fail(error, HRESULT_FROM_WIN32(static_cast<DWORD>(result)),
+                  {L"cannot read the simulator's setting ", setting});
+  }
+}
+
+}  // namespace
+
+HRESULT ReadUserSetting(const wchar_t* setting, WideText* out, ScopedBstr* error) {
+  out->Clear();
+  HKEY opened = nullptr;
+  LONG result = RegOpenKeyExW(HKEY_CURRENT_USER, kUserSettingsKey, 0, KEY_QUERY_VALUE, &opened);
+  if (result == ERROR_FILE_NOT_FOUND) return S_FALSE;
+  if (result != ERROR_SUCCESS) return Refused(error, result, setting);
+  ScopedRegKey key(opened);
+  DWORD type = REG_NONE;
+  result = ReadRegistryValueText(key.Get(), std::wcsrchr(setting, L'\\') + 1, kLongestSetting, out, &type);
+  if (result == ERROR_SUCCESS && type == REG_EXPAND_SZ) result = ExpandEnvironmentText(out, kLongestSetting);
+  if (result == ERROR_FILE_NOT_FOUND) return S_FALSE;
+  if (result != ERROR_SUCCESS) return Refused(error, result, setting);
+  return out->Length() ? S_OK : S_FALSE;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The user's own settings of the simulator: string values under one key of
+// the user's registry, which apply wherever the simulator runs, in a
+// client's process or in a process that hosts it for other clients.
+//
+//   HKEY_CURRENT_USER\Software\Kelvane\Simulator
+//     DataFolder     the data folder, as TAVSIM_DATA names it (Folders.h)
+//     StorageFolder  the storage root, as TAVSIM_STORAGE names it
+//
+// A value is REG_SZ, or REG_EXPAND_SZ with its %NAME% parts expanded from
+// this process's environment. One that is absent or empty is not set.
+#include <windows.h>
+
+#include "com/ScopedBstr.h"
+#include "com/WideText.h"
+
+constexpr wchar_t kUserSettingsKey[] = L"Software\\Kelvane\\Simulator";
+// Each setting by the full name that its texts give it; the value's own name
+// follows the last backslash.
+constexpr wchar_t kDataSetting[] = L"HKEY_CURRENT_USER\\Software\\Kelvane\\Simulator\\DataFolder";
+constexpr wchar_t kStorageSetting[] = L"HKEY_CURRENT_USER\\Software\\Kelvane\\Simulator\\StorageFolder";
+// The longest value taken, in characters: the longest path Windows has.
+constexpr size_t kLongestSetting = 32767;
+
+// Reads the setting `setting` (kDataSetting or kStorageSetting) into `out`:
+// S_OK, or S_FALSE when it is not set. A value of another type is refused
+// with ERROR_BAD_PATHNAME, one longer than kLongestSetting (before or after
+// its expansion) with ERROR_FILENAME_EXCED_RANGE, and a key or value that
+// cannot be read with the system's error, each with a text that names the
+// setting; E_OUTOFMEMORY.
+HRESULT ReadUserSetting(const wchar_t* setting, WideText* out, ScopedBstr* error);
