@@ -28,6 +28,9 @@
 # wine_prefix_down PREFIX: stops the wineserver of PREFIX and all its programs.
 # wine_prefix_pids PREFIX PATTERN: the ids of the processes that run in PREFIX
 #   and whose command line matches PATTERN, as pgrep -f reads it.
+# wine_prefix_surrogate_ended PREFIX: true once no surrogate (dllhost.exe or
+#   kelvane-surrogate.exe) runs in PREFIX, as happens by itself soon after its
+#   last client has gone; false if one still runs after 20 s.
 # wine_template_make TEMPLATE: makes TEMPLATE, the template itself.
 # on_exit COMMAND [ARG...]: runs COMMAND ARG... (the words as given now) when
 #   the caller's shell exits, at its end, by exit, by a failure under set -e
@@ -192,6 +195,15 @@ wine_prefix_pids() {
     tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$1" && echo "$pid"
   done
   return 0
+}
+
+wine_prefix_surrogate_ended() {
+  local _
+  for _ in $(seq 200); do
+    [ -z "$(wine_prefix_pids "$1" 'dllhost\.exe|kelvane-surrogate\.exe')" ] && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # wine_prefix_server PREFIX [SECONDS]: PREFIX made, exported with WINEDEBUG,

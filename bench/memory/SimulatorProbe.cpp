@@ -13,22 +13,13 @@
 #include "domain/Kelvane.h"
 #include "simulator/ControllerObject.h"
 #include "simulator/UrlBinder.h"
+#include "tests/support/ProcessClassFactory.h"
 
 namespace {
 
 template <class T>
-class Factory : public IClassFactory {
+class Factory final : public ProcessClassFactory {
  public:
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-    *ppv = nullptr;
-    if (!InlineIsEqualGUID(iid, IID_IUnknown) && !InlineIsEqualGUID(iid, IID_IClassFactory))
-      return E_NOINTERFACE;
-    *ppv = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return 2; }
-  STDMETHOD_(ULONG, Release)() override { return 1; }
-  STDMETHOD(LockServer)(BOOL) override { return S_OK; }
   STDMETHOD(CreateInstance)(IUnknown* outer, REFIID iid, void** ppv) override {
     return T::CreateInstance(outer, iid, ppv);
   }

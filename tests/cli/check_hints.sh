@@ -43,13 +43,7 @@ register() { wine regsvr32 /s "$bin\\$1" </dev/null; }
 # state begins once it has ended by itself (it does soon after its last
 # client; a killed one would leave its class registered in Wine for good).
 surrogate_ended() {
-  local _
-  for _ in $(seq 200); do
-    [ -z "$(wine_prefix_pids "$WINEPREFIX" 'kelvane-surrogate\.exe')" ] && return 0
-    sleep 0.1
-  done
-  echo "FAIL: a surrogate did not end"
-  checks_failed=$((checks_failed + 1))
+  wine_prefix_surrogate_ended "$WINEPREFIX" || fail "a surrogate did not end"
 }
 hosting_hint="kelvane: hint: Kelvane is not hosted out of process; register the hosting with: wine \"<BIN>\\kelvane-surrogate.exe\" /RegServer"
 proxy64_hint="kelvane: hint: the 64-bit kelvaneps.dll is not registered, so Kelvane's interfaces cannot reach this program; register it with: wine regsvr32 \"<BIN>\\x64\\kelvaneps.dll\""

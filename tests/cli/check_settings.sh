@@ -44,12 +44,7 @@ value_of() {  # NAME: the registry value's type and data, or nothing
   timeout 30 wine reg query "$key" /v "$1" 2>/dev/null </dev/null | tr -d '\r' | sed -nE "s/^ *$1 +//p"
 }
 surrogate_ended() {  # the next out-of-process step starts a surrogate of its own
-  local _
-  for _ in $(seq 200); do
-    [ -z "$(wine_prefix_pids "$WINEPREFIX" 'kelvane-surrogate\.exe')" ] && return 0
-    sleep 0.1
-  done
-  fail "a surrogate did not end"
+  wine_prefix_surrogate_ended "$WINEPREFIX" || fail "a surrogate did not end"
 }
 saved_in() {  # FOLDER FILE: the save FILE of demo's Axes is in FOLDER, and nowhere else of these
   local folder

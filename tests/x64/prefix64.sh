@@ -65,11 +65,4 @@ x64_end_surrogates() {
 
 # x64_surrogate_ended: true once the surrogate has ended by itself, as it
 # does when its last client has gone; false if it still runs after 20 s.
-x64_surrogate_ended() {
-  local _
-  for _ in $(seq 200); do
-    [ -z "$(x64_surrogates)" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+x64_surrogate_ended() { wine_prefix_surrogate_ended "$WINEPREFIX"; }
