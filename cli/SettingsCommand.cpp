@@ -157,7 +157,7 @@ void RemoveKeyIfEmpty(const wchar_t* path) {
 // The settings' key, and HKEY_CURRENT_USER\Software\Kelvane above it, go
 // once nothing is left in them.
 void RemoveEmptyKeys() {
-  RemoveKeyIfEmpty(kSimulatorSettingsKey);
+  RemoveKeyIfEmpty(rules::kUserSettingsKey);
   RemoveKeyIfEmpty(L"Software\\Kelvane");
 }
 
@@ -189,7 +189,7 @@ int Change(const Arguments& arguments) {
     return kExitFailed;
   }
   ScopedRegKey key;
-  LONG result = RegCreateKeyExW(HKEY_CURRENT_USER, kSimulatorSettingsKey, 0, nullptr, 0,
+  LONG result = RegCreateKeyExW(HKEY_CURRENT_USER, rules::kUserSettingsKey, 0, nullptr, 0,
                                 KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.Receive(), nullptr);
   if (result != ERROR_SUCCESS) {
     Failed(L"cannot open HKEY_CURRENT_USER\\Software\\Kelvane\\Simulator: ", result);

@@ -5,39 +5,20 @@
 #include "cli/HintText.h"
 #include "com/RegistryText.h"
 #include "com/ScopedRegKey.h"
+#include "com/SystemText.h"
 #include "kelvane.h"
+#include "rules/PathSpelling.h"
+#include "rules/SimulatorSettings.h"
 
 namespace {
 
 const FolderNames kNames[] = {
-    {L"TAVSIM_DATA", L"DataFolder", L"HKEY_CURRENT_USER\\Software\\Kelvane\\Simulator\\DataFolder", L"--data",
-     L"data folder"},
-    {L"TAVSIM_STORAGE", L"StorageFolder", L"HKEY_CURRENT_USER\\Software\\Kelvane\\Simulator\\StorageFolder",
-     L"--storage", L"storage folder"},
+    {rules::kDataVariable, rules::kDataValue, rules::kDataSetting, L"--data", L"data folder"},
+    {rules::kStorageVariable, rules::kStorageValue, rules::kStorageSetting, L"--storage", L"storage folder"},
 };
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 void DropTrailingSeparators(WideText* path) {
-  size_t length = path->Length();
-  while (length > 1 && IsSeparator(path->Get()[length - 1])) --length;
-  path->Truncate(length);
-}
-
-// The value of the variable `name`; false when unset or empty.
-bool Variable(const wchar_t* name, WideText* out) {
-  out->Clear();
-  DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-  for (int attempt = 0; size > 1 && attempt < 4; ++attempt) {
-    if (!out->Reserve(size)) return false;
-    const DWORD got = GetEnvironmentVariableW(name, out->Data(), size);
-    if (got < size) {
-      out->SetLength(got);
-      return got > 0;
-    }
-    size = got;
-  }
-  return false;
+  path->Truncate(rules::WithoutTrailingSeparators(path->Get(), path->Length()));
 }
 
 // The simulator's defaults: tavsim-data beside the registered tavsim.dll,
@@ -50,30 +31,26 @@ void DefaultFolder(SimulatorFolder folder, WideText* out) {
       out->Append(L"tavsim-data beside tavsim.dll, which is not registered");
       return;
     }
-    out->Append(L"tavsim-data");
+    out->Append(rules::kDefaultDataFolder);
     return;
   }
-  if (!Variable(L"LOCALAPPDATA", out)) {
-    out->Clear();
-    if (out->Reserve(MAX_PATH + 1)) {
-      const DWORD got = GetTempPathW(MAX_PATH + 1, out->Data());
-      out->SetLength(got <= MAX_PATH ? got : 0);
-    }
-  }
+  if (ReadEnvironmentText(rules::kStorageBaseVariable, out) != S_OK && FAILED(ReadTemporaryFolder(out))) out->Clear();
   DropTrailingSeparators(out);
-  out->Append(L"\\tavsim");
+  out->Append(L'\\').Append(rules::kDefaultStorageFolder);
 }
 
 }  // namespace
 
 const FolderNames& NamesOf(SimulatorFolder folder) { return kNames[folder == SimulatorFolder::Data ? 0 : 1]; }
 
-bool ClientVariable(SimulatorFolder folder, WideText* out) { return Variable(NamesOf(folder).variable, out); }
+bool ClientVariable(SimulatorFolder folder, WideText* out) {
+  return ReadEnvironmentText(NamesOf(folder).variable, out) == S_OK;
+}
 
 FolderSource UserFolder(SimulatorFolder folder, WideText* out) {
   out->Clear();
   ScopedRegKey key;
-  LONG result = RegOpenKeyExW(HKEY_CURRENT_USER, kSimulatorSettingsKey, 0, KEY_QUERY_VALUE, key.Receive());
+  LONG result = RegOpenKeyExW(HKEY_CURRENT_USER, rules::kUserSettingsKey, 0, KEY_QUERY_VALUE, key.Receive());
   if (result == ERROR_SUCCESS) {
     DWORD type = REG_NONE;
     result = ReadRegistryValueText(key.Get(), NamesOf(folder).value, kLongestFolderText, out, &type);
@@ -105,19 +82,7 @@ void DescribeFolder(SimulatorFolder which, FolderSource source, const WideText& 
   out->Append(L")");
 }
 
-bool FullPath(const wchar_t* given, WideText* out) {
-  for (DWORD size = MAX_PATH;; size *= 2) {
-    out->Clear();
-    if (!out->Reserve(size)) return false;
-    const DWORD got = GetFullPathNameW(given, size, out->Data(), nullptr);
-    if (got == 0) return false;
-    if (got < size) {
-      out->SetLength(got);
-      return true;
-    }
-    if (size > kLongestFolderText) return false;
-  }
-}
+bool FullPath(const wchar_t* given, WideText* out) { return SUCCEEDED(ReadFullPath(given, out)); }
 
 bool SameFolderText(const wchar_t* a, const wchar_t* b) {
   WideText full[2];

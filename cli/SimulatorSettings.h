@@ -4,11 +4,12 @@
 // process, and the user's own settings in the registry, which apply wherever
 // it runs and alone in Kelvane's surrogate (which drops the variables of the
 // client that started it). The simulator reads the same values
-// (simulator/UserSettings.h names them); what a value means as a folder
+// (rules/SimulatorSettings.h names them); what a value means as a folder
 // (its full path, the folder rules) the simulator alone decides.
 #include <windows.h>
 
 #include "com/WideText.h"
+#include "rules/SimulatorSettings.h"
 
 enum class SimulatorFolder { Data, Storage };
 
@@ -21,9 +22,8 @@ struct FolderNames {
 };
 const FolderNames& NamesOf(SimulatorFolder folder);
 
-constexpr wchar_t kSimulatorSettingsKey[] = L"Software\\Kelvane\\Simulator";  // below HKEY_CURRENT_USER
 // The longest folder text the simulator takes, in characters.
-constexpr size_t kLongestFolderText = 32767;
+constexpr size_t kLongestFolderText = rules::kLongestSetting;
 
 // Where the folder that a simulator uses comes from.
 enum class FolderSource { Variable, UserSetting, Default, Refused };

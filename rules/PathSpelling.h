@@ -8,6 +8,13 @@ namespace rules {
 // Either of Windows' path separators.
 inline bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// The length of the first `length` characters of `path` without the
+// separators at their end; a path of separators alone keeps its first.
+inline size_t WithoutTrailingSeparators(const wchar_t* path, size_t length) {
+  while (length > 1 && IsSeparator(path[length - 1])) --length;
+  return length;
+}
+
 // How to read `path` without its long-path prefix: skip `skip` characters,
 // and put "\\" in front when `share` (the "\\?\UNC\" of a share, which
 // stands for the "\\" of "\\server\share").

@@ -4,7 +4,9 @@
 
 #include "com/ModulePath.h"
 #include "com/ReturnIfFailed.h"
+#include "com/SystemText.h"
 #include "rules/PathSpelling.h"
+#include "rules/SimulatorSettings.h"
 #include "simulator/Failure.h"
 #include "simulator/UserSettings.h"
 
@@ -12,27 +14,8 @@ namespace {
 
 using rules::IsSeparator;
 
-// The value of an environment variable; S_FALSE when it is unset or empty.
-HRESULT ReadVariable(const wchar_t* name, WideText* out) {
-  out->Clear();
-  DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-  while (size > 1) {
-    if (!out->Reserve(size)) return E_OUTOFMEMORY;
-    const DWORD got = GetEnvironmentVariableW(name, out->Data(), size);
-    if (got < size) {
-      out->SetLength(got);
-      return got ? S_OK : S_FALSE;
-    }
-    size = got;  // the value grew in between: try again with its new size
-  }
-  return S_FALSE;
-}
-
 void DropTrailingSeparators(WideText* path) {
-  size_t length = path->Length();
-  const wchar_t* text = path->Get();
-  while (length > 1 && IsSeparator(text[length - 1])) --length;
-  path->Truncate(length);
+  path->Truncate(rules::WithoutTrailingSeparators(path->Get(), path->Length()));
 }
 
 // The folder that holds this module (the DLL, or the program it is linked into).
@@ -50,15 +33,6 @@ HRESULT ModuleFolder(WideText* out) {
   while (length && !IsSeparator(name[length - 1])) --length;
   out->Clear();
   return out->Append(name, length ? length - 1 : 0).Ok() ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT TemporaryFolder(WideText* out) {
-  out->Clear();
-  if (!out->Reserve(MAX_PATH + 1)) return E_OUTOFMEMORY;
-  const DWORD got = GetTempPathW(MAX_PATH + 1, out->Data());
-  if (got == 0 || got > MAX_PATH) return LastErrorResult();
-  out->SetLength(got);
-  return S_OK;
 }
 
 // Turns the folder `path` into a full path, with "." and ".." resolved, the
@@ -79,20 +53,9 @@ HRESULT MakeFullFolderPath(WideText* path, const wchar_t* variable, ScopedBstr* 
   if (spelling.share) plain.Append(L"\\\\");
   plain.Append(text + spelling.skip);
   if (!plain.Ok()) return E_OUTOFMEMORY;
-  for (DWORD size = MAX_PATH;; size *= 2) {
-    path->Clear();
-    if (!path->Reserve(size)) return E_OUTOFMEMORY;
-    const DWORD got = GetFullPathNameW(plain.Get(), size, path->Data(), nullptr);
-    if (got == 0) {
-      const HRESULT hr = LastErrorResult();
-      return Fail(error, hr, {L"cannot make a full path of the folder \"", given.Get(), L"\""});
-    }
-    if (got < size) {
-      path->SetLength(got);
-      break;
-    }
-    if (size >= 32768) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-  }
+  const HRESULT full = ReadFullPath(plain.Get(), path);
+  if (full == E_OUTOFMEMORY || full == HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)) return full;
+  if (FAILED(full)) return Fail(error, full, {L"cannot make a full path of the folder \"", given.Get(), L"\""});
   DropTrailingSeparators(path);
   if (!path->Ok()) return E_OUTOFMEMORY;
   if (rules::IsRootFolder(path->Get(), path->Length())) {
@@ -109,7 +72,7 @@ HRESULT MakeFullFolderPath(WideText* path, const wchar_t* variable, ScopedBstr* 
 HRESULT ReadFolderSetting(const wchar_t* variable, const wchar_t* userSetting, WideText* out,
                           const wchar_t** setting, ScopedBstr* error) {
   *setting = variable;
-  HRESULT hr = ReadVariable(variable, out);
+  HRESULT hr = ReadEnvironmentText(variable, out);
   if (FAILED(hr)) return Fail(error, hr, {L"cannot read the variable ", variable});
   if (hr == S_OK) return S_OK;
   *setting = userSetting;
@@ -124,11 +87,11 @@ void AppendPathPart(WideText* path, const wchar_t* name) { path->Append(L'\\').A
 
 HRESULT DataFolder(WideText* out, ScopedBstr* error) {
   const wchar_t* setting = nullptr;
-  HRESULT hr = ReadFolderSetting(kDataVariable, kDataSetting, out, &setting, error);
+  HRESULT hr = ReadFolderSetting(rules::kDataVariable, rules::kDataSetting, out, &setting, error);
   if (FAILED(hr)) return hr;
   if (hr == S_FALSE) {
     hr = ModuleFolder(out);
-    if (SUCCEEDED(hr)) AppendPathPart(out, kDefaultDataFolder);
+    if (SUCCEEDED(hr)) AppendPathPart(out, rules::kDefaultDataFolder);
     if (FAILED(hr)) return Fail(error, hr, {L"cannot tell the simulator's data folder"});
   }
   return MakeFullFolderPath(out, setting, error);
@@ -136,14 +99,14 @@ HRESULT DataFolder(WideText* out, ScopedBstr* error) {
 
 HRESULT StorageFolder(WideText* out, ScopedBstr* error) {
   const wchar_t* setting = nullptr;
-  HRESULT hr = ReadFolderSetting(kStorageVariable, kStorageSetting, out, &setting, error);
+  HRESULT hr = ReadFolderSetting(rules::kStorageVariable, rules::kStorageSetting, out, &setting, error);
   if (FAILED(hr)) return hr;
   if (hr == S_FALSE) {
-    hr = ReadVariable(L"LOCALAPPDATA", out);
-    if (hr == S_FALSE) hr = TemporaryFolder(out);
+    hr = ReadEnvironmentText(rules::kStorageBaseVariable, out);
+    if (hr == S_FALSE) hr = ReadTemporaryFolder(out);
     if (SUCCEEDED(hr)) {
       DropTrailingSeparators(out);
-      AppendPathPart(out, L"tavsim");
+      AppendPathPart(out, rules::kDefaultStorageFolder);
     }
     if (FAILED(hr)) return Fail(error, hr, {L"cannot tell the simulator's storage folder"});
   }

@@ -20,9 +20,6 @@
 #include "com/ScopedBstr.h"
 #include "com/WideText.h"
 
-constexpr wchar_t kDataVariable[] = L"TAVSIM_DATA";
-constexpr wchar_t kStorageVariable[] = L"TAVSIM_STORAGE";
-constexpr wchar_t kDefaultDataFolder[] = L"tavsim-data";
 
 // The folders as full paths ("." and ".." resolved, backslashes, no "\\?\"
 // in front, no separator at the end), so that two spellings of one folder

@@ -14,15 +14,9 @@
 #include "com/ScopedBstr.h"
 #include "com/WideText.h"
 
-constexpr wchar_t kUserSettingsKey[] = L"Software\\Kelvane\\Simulator";
-// Each setting by the full name that its texts give it; the value's own name
-// follows the last backslash.
-constexpr wchar_t kDataSetting[] = L"HKEY_CURRENT_USER\\Software\\Kelvane\\Simulator\\DataFolder";
-constexpr wchar_t kStorageSetting[] = L"HKEY_CURRENT_USER\\Software\\Kelvane\\Simulator\\StorageFolder";
-// The longest value taken, in characters: the longest path Windows has.
-constexpr size_t kLongestSetting = 32767;
 
-// Reads the setting `setting` (kDataSetting or kStorageSetting) into `out`:
+// Reads the setting `setting` (rules::kDataSetting or rules::kStorageSetting,
+// named in rules/SimulatorSettings.h) into `out`:
 // S_OK, or S_FALSE when it is not set. A value of another type is refused
 // with ERROR_BAD_PATHNAME, one longer than kLongestSetting (before or after
 // its expansion) with ERROR_FILENAME_EXCED_RANGE, and a key or value that

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "rules/SimulatorSettings.h"
+
 void DropClientSettings() {
-  for (const wchar_t* name : {L"TAVSIM_DATA", L"TAVSIM_STORAGE"}) SetEnvironmentVariableW(name, nullptr);
+  for (const wchar_t* name : {rules::kDataVariable, rules::kStorageVariable}) SetEnvironmentVariableW(name, nullptr);
 }

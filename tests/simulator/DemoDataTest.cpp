@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/SimulatorSettings.h"
 #include "simulator/Folders.h"
 #include "tests/simulator/SimFixture.h"
 
@@ -17,7 +18,7 @@ class DemoData : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
-    SetEnvironmentVariableW(kDataVariable, TAVSIM_DEMO_DATA);
+    SetEnvironmentVariableW(rules::kDataVariable, TAVSIM_DEMO_DATA);
   }
 };
 

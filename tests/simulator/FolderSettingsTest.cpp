@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "com/ScopedBstr.h"
+#include "rules/SimulatorSettings.h"
 #include "simulator/Folders.h"
 #include "simulator/UrlBinder.h"
 #include "tests/simulator/SimFixture.h"
@@ -95,7 +96,7 @@ TEST_F(FolderSettings, StorageThatIsOrLiesInsideTheDataFolderIsRefused) {
   EXPECT_GE(cases.size(), 11u) << "no other drive form and no short form to try";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.storage.begin(), c.storage.end()));
-    SetEnvironmentVariableW(kStorageVariable, c.storage.c_str());
+    SetEnvironmentVariableW(rules::kStorageVariable, c.storage.c_str());
     ExpectRefused(L"the storage folder \"" + c.shown + L"\" is the data folder \"" + data_ +
                   L"\" or lies inside it, and the data folder is never written; ");
   }
@@ -105,7 +106,7 @@ TEST_F(FolderSettings, DataFolderInsideTheStorageIsRefused) {
   for (const std::wstring& storage : {root_, Upper(root_) + L"\\", ThroughDriveZ(root_)}) {
     if (storage.empty()) continue;
     SCOPED_TRACE(std::string(storage.begin(), storage.end()));
-    SetEnvironmentVariableW(kStorageVariable, storage.c_str());
+    SetEnvironmentVariableW(rules::kStorageVariable, storage.c_str());
     std::wstring shown = storage;
     if (shown.back() == L'\\') shown.pop_back();
     ExpectRefused(L"the data folder \"" + data_ + L"\" lies inside the storage folder \"" + shown +
@@ -116,7 +117,7 @@ TEST_F(FolderSettings, DataFolderInsideTheStorageIsRefused) {
 TEST_F(FolderSettings, FoldersBesideEachOtherAreFine) {
   // Names that share a beginning are not inside one another.
   for (const std::wstring& storage : {data_ + L"2", data_ + L".copy", root_ + L"\\dat"}) {
-    SetEnvironmentVariableW(kStorageVariable, storage.c_str());
+    SetEnvironmentVariableW(rules::kStorageVariable, storage.c_str());
     ComPtr<ITavCommandService> service = Service(L"plant");
     ASSERT_TRUE(service);
     EXPECT_EQ(Send(service.Get(), L"Get", L"/plant/CONFIG/Axes", L"SaveAs",
@@ -132,17 +133,17 @@ TEST_F(FolderSettings, RootFoldersAreRefusedWithTheirSetting) {
     std::wstring value;
   };
   const Case cases[] = {
-      {kStorageVariable, L"\\"},         {kStorageVariable, L"/"},
-      {kStorageVariable, L"C:\\"},       {kStorageVariable, L"c:/"},
-      {kStorageVariable, L"Z:\\\\"},     {kStorageVariable, L"\\\\?\\C:\\"},
-      {kStorageVariable, L"\\\\server\\share"}, {kStorageVariable, L"\\\\server\\share\\"},
-      {kStorageVariable, L"C:\\x\\.."}, {kDataVariable, L"\\"},
-      {kDataVariable, L"Z:\\"},
+      {rules::kStorageVariable, L"\\"},         {rules::kStorageVariable, L"/"},
+      {rules::kStorageVariable, L"C:\\"},       {rules::kStorageVariable, L"c:/"},
+      {rules::kStorageVariable, L"Z:\\\\"},     {rules::kStorageVariable, L"\\\\?\\C:\\"},
+      {rules::kStorageVariable, L"\\\\server\\share"}, {rules::kStorageVariable, L"\\\\server\\share\\"},
+      {rules::kStorageVariable, L"C:\\x\\.."}, {rules::kDataVariable, L"\\"},
+      {rules::kDataVariable, L"Z:\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.value.begin(), c.value.end()));
-    SetEnvironmentVariableW(kDataVariable, data_.c_str());
-    SetEnvironmentVariableW(kStorageVariable, storage_.c_str());
+    SetEnvironmentVariableW(rules::kDataVariable, data_.c_str());
+    SetEnvironmentVariableW(rules::kStorageVariable, storage_.c_str());
     SetEnvironmentVariableW(c.variable, c.value.c_str());
     ExpectRefused(std::wstring(c.variable) + L" \"" + c.value +
                   L"\" is a root folder; the simulator needs a folder of its own below it; ");

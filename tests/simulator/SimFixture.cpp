@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "com/ScopedBstr.h"
+#include "rules/SimulatorSettings.h"
 #include "simulator/ControllerObject.h"
 #include "simulator/Folders.h"
 #include "simulator/UrlBinder.h"
@@ -34,15 +35,15 @@ void SimTest::SetUp() {
   data_ = root_ + L"\\data";
   storage_ = root_ + L"\\storage";
   fs::create_directories(data_);
-  SetEnvironmentVariableW(kDataVariable, data_.c_str());
-  SetEnvironmentVariableW(kStorageVariable, storage_.c_str());
+  SetEnvironmentVariableW(rules::kDataVariable, data_.c_str());
+  SetEnvironmentVariableW(rules::kStorageVariable, storage_.c_str());
 }
 
 void SimTest::TearDown() {
   std::error_code ignored;
   fs::remove_all(root_, ignored);
-  SetEnvironmentVariableW(kDataVariable, nullptr);
-  SetEnvironmentVariableW(kStorageVariable, nullptr);
+  SetEnvironmentVariableW(rules::kDataVariable, nullptr);
+  SetEnvironmentVariableW(rules::kStorageVariable, nullptr);
 }
 
 void SimTest::WriteData(const std::wstring& relative, const std::string& bytes) {

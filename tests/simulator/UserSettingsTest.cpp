@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "com/ScopedBstr.h"
+#include "rules/SimulatorSettings.h"
 #include "simulator/ControllerObject.h"
 #include "simulator/Folders.h"
 #include "simulator/UserSettings.h"
@@ -36,8 +37,8 @@ class UserSettings : public SimTest {
               ERROR_SUCCESS);
     ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, own), ERROR_SUCCESS);
     RegCloseKey(own);
-    SetEnvironmentVariableW(kDataVariable, nullptr);
-    SetEnvironmentVariableW(kStorageVariable, nullptr);
+    SetEnvironmentVariableW(rules::kDataVariable, nullptr);
+    SetEnvironmentVariableW(rules::kStorageVariable, nullptr);
   }
   void TearDown() override {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
@@ -49,7 +50,7 @@ class UserSettings : public SimTest {
   // Writes the value `name` of the settings key as it is given, bytes and all.
   static void SetRaw(const wchar_t* name, DWORD type, const void* bytes, DWORD size) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kUserSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, rules::kUserSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                               &key, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(bytes), size), ERROR_SUCCESS);
@@ -88,8 +89,8 @@ TEST_F(UserSettings, AVariableBeatsTheUserSetting) {
   const std::wstring other = root_ + L"\\other";
   Set(L"DataFolder", root_ + L"\\nodata");
   Set(L"StorageFolder", other);
-  SetEnvironmentVariableW(kDataVariable, data_.c_str());
-  SetEnvironmentVariableW(kStorageVariable, storage_.c_str());
+  SetEnvironmentVariableW(rules::kDataVariable, data_.c_str());
+  SetEnvironmentVariableW(rules::kStorageVariable, storage_.c_str());
   EXPECT_TRUE(SavedInto(storage_));
   EXPECT_EQ(GetFileAttributesW(other.c_str()), INVALID_FILE_ATTRIBUTES) << "the setting was used";
 }
@@ -130,7 +131,7 @@ TEST_F(UserSettings, AnEmptyValueIsNotSet) {
 TEST_F(UserSettings, HostileValuesAreRefusedNamingTheSetting) {
   const DWORD number = 7;
   const wchar_t multi[] = L"C:\\a\0C:\\b\0";
-  const std::wstring longest(kLongestSetting + 1, L'a');
+  const std::wstring longest(rules::kLongestSetting + 1, L'a');
   struct Case {
     const char* what;
     const wchar_t* name;
@@ -146,26 +147,26 @@ TEST_F(UserSettings, HostileValuesAreRefusedNamingTheSetting) {
   const std::wstring tooLong = L" is longer than a path can be (32767 characters); ";
   const std::vector<Case> cases = {
       {"a number", L"DataFolder", REG_DWORD, L"", &number, sizeof(number), kBadPath,
-       std::wstring(kDataSetting) + notText},
-      {"bytes", L"StorageFolder", REG_BINARY, L"", "C:\\x", 4, kBadPath, std::wstring(kStorageSetting) + notText},
+       std::wstring(rules::kDataSetting) + notText},
+      {"bytes", L"StorageFolder", REG_BINARY, L"", "C:\\x", 4, kBadPath, std::wstring(rules::kStorageSetting) + notText},
       {"a list", L"StorageFolder", REG_MULTI_SZ, L"", multi, sizeof(multi), kBadPath,
-       std::wstring(kStorageSetting) + notText},
-      {"no data at all", L"DataFolder", REG_NONE, L"", nullptr, 0, kBadPath, std::wstring(kDataSetting) + notText},
+       std::wstring(rules::kStorageSetting) + notText},
+      {"no data at all", L"DataFolder", REG_NONE, L"", nullptr, 0, kBadPath, std::wstring(rules::kDataSetting) + notText},
       {"a root", L"DataFolder", REG_SZ, L"C:\\", nullptr, 0, kBadPath,
-       std::wstring(kDataSetting) + L" \"C:\\" + kRootRule},
+       std::wstring(rules::kDataSetting) + L" \"C:\\" + kRootRule},
       {"a root by expansion", L"StorageFolder", REG_EXPAND_SZ, L"%SystemDrive%\\", nullptr, 0, kBadPath,
-       std::wstring(kStorageSetting) + L" \"C:\\" + kRootRule},
+       std::wstring(rules::kStorageSetting) + L" \"C:\\" + kRootRule},
       {"a share", L"StorageFolder", REG_SZ, L"\\\\server\\share", nullptr, 0, kBadPath,
-       std::wstring(kStorageSetting) + L" \"\\\\server\\share" + kRootRule},
+       std::wstring(rules::kStorageSetting) + L" \"\\\\server\\share" + kRootRule},
       {"the data folder", L"StorageFolder", REG_SZ, data_, nullptr, 0, kBadPath,
        L"the storage folder \"" + data_ + L"\" is the data folder \"" + data_ +
            L"\" or lies inside it, and the data folder is never written; "},
       {"above the data folder", L"StorageFolder", REG_SZ, root_, nullptr, 0, kBadPath,
        L"the data folder \"" + data_ + L"\" lies inside the storage folder \"" + root_ +
            L"\", and the data folder is never written; "},
-      {"very long", L"DataFolder", REG_SZ, longest, nullptr, 0, kTooLong, std::wstring(kDataSetting) + tooLong},
+      {"very long", L"DataFolder", REG_SZ, longest, nullptr, 0, kTooLong, std::wstring(rules::kDataSetting) + tooLong},
       {"very long once expanded", L"StorageFolder", REG_EXPAND_SZ, L"%KELVANE_TEST_LONG%", nullptr, 0, kTooLong,
-       std::wstring(kStorageSetting) + tooLong},
+       std::wstring(rules::kStorageSetting) + tooLong},
   };
   SetEnvironmentVariableW(L"KELVANE_TEST_LONG", std::wstring(20000, L'b').c_str());
   for (const Case& c : cases) {
@@ -186,9 +187,9 @@ TEST_F(UserSettings, HostileValuesAreRefusedNamingTheSetting) {
 
 TEST_F(UserSettings, AKeyThatCannotBeReadIsAFailureNamingTheSetting) {
   Set(L"StorageFolder", storage_);
-  SetEnvironmentVariableW(kDataVariable, data_.c_str());
+  SetEnvironmentVariableW(rules::kDataVariable, data_.c_str());
   const seam::RegistryOpenFailure refused(L"Software\\Kelvane\\Simulator", ERROR_ACCESS_DENIED);
-  ExpectRefused(E_ACCESSDENIED, std::wstring(L"cannot read the simulator's setting ") + kStorageSetting + L"; ");
+  ExpectRefused(E_ACCESSDENIED, std::wstring(L"cannot read the simulator's setting ") + rules::kStorageSetting + L"; ");
   EXPECT_GE(refused.Refused(), 1);
 }
 
