@@ -4,7 +4,6 @@
 
 #include "cli/HintText.h"
 #include "com/RegistryText.h"
-#include "com/ScopedRegKey.h"
 #include "com/SystemText.h"
 #include "kelvane.h"
 #include "rules/PathSpelling.h"
@@ -48,15 +47,9 @@ bool ClientVariable(SimulatorFolder folder, WideText* out) {
 }
 
 FolderSource UserFolder(SimulatorFolder folder, WideText* out) {
-  out->Clear();
-  ScopedRegKey key;
-  LONG result = RegOpenKeyExW(HKEY_CURRENT_USER, rules::kUserSettingsKey, 0, KEY_QUERY_VALUE, key.Receive());
-  if (result == ERROR_SUCCESS) {
-    DWORD type = REG_NONE;
-    result = ReadRegistryValueText(key.Get(), NamesOf(folder).value, kLongestFolderText, out, &type);
-    if (result == ERROR_SUCCESS && type == REG_EXPAND_SZ) result = ExpandEnvironmentText(out, kLongestFolderText);
-    if (result == ERROR_SUCCESS && out->Length()) return FolderSource::UserSetting;
-  }
+  const LONG result = ReadExpandedRegistryText(HKEY_CURRENT_USER, rules::kUserSettingsKey, NamesOf(folder).value,
+                                               kLongestFolderText, out);
+  if (result == ERROR_SUCCESS && out->Length()) return FolderSource::UserSetting;
   if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
     out->Clear();
     out->Append(result == ERROR_DATATYPE_MISMATCH      ? L"it is not a text (REG_SZ or REG_EXPAND_SZ)"

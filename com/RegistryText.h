@@ -64,19 +64,30 @@ inline LONG ExpandEnvironmentText(WideText* text, size_t longest) {
 }
 
 // The string value `name` (null: the default value) of `subkey` (null: `key`
-// itself) under `key`, of any length a path can have, a REG_EXPAND_SZ
-// expanded: S_OK, or the registry's error as an HRESULT (ERROR_FILE_NOT_FOUND,
-// ERROR_DATATYPE_MISMATCH for a value that is no string, ...), or
-// E_OUTOFMEMORY; `text` is then empty.
+// itself) under `key`, up to `longest` characters, a REG_EXPAND_SZ expanded:
+// ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when the key or the value is not there,
+// or the errors of ReadRegistryValueText and ExpandEnvironmentText.
+inline LONG ReadExpandedRegistryText(HKEY key, const wchar_t* subkey, const wchar_t* name, size_t longest,
+                                     WideText* out) {
+  out->Clear();
+  ScopedRegKey opened;
+  if (subkey) {
+    const LONG result = RegOpenKeyExW(key, subkey, 0, KEY_QUERY_VALUE, opened.Receive());
+    if (result != ERROR_SUCCESS) return result;
+  }
+  DWORD type = REG_NONE;
+  LONG result = ReadRegistryValueText(subkey ? opened.Get() : key, name, longest, out, &type);
+  if (result == ERROR_SUCCESS && type == REG_EXPAND_SZ) result = ExpandEnvironmentText(out, longest);
+  return result;
+}
+
+// The same, of any length a path can have, as an HRESULT: S_OK, the
+// registry's error (ERROR_FILE_NOT_FOUND, ERROR_DATATYPE_MISMATCH for a value
+// that is no string, ...) or E_OUTOFMEMORY; `text` is then empty.
 inline HRESULT ReadRegistryText(HKEY key, const wchar_t* subkey, const wchar_t* name, WideText* text) {
   constexpr size_t kLongest = 32767;  // the longest path the system takes
   text->Restart();
-  ScopedRegKey opened;
-  LONG result = ERROR_SUCCESS;
-  if (subkey) result = RegOpenKeyExW(key, subkey, 0, KEY_QUERY_VALUE, opened.Receive());
-  DWORD type = REG_NONE;
-  if (result == ERROR_SUCCESS) result = ReadRegistryValueText(subkey ? opened.Get() : key, name, kLongest, text, &type);
-  if (result == ERROR_SUCCESS && type == REG_EXPAND_SZ) result = ExpandEnvironmentText(text, kLongest);
+  const LONG result = ReadExpandedRegistryText(key, subkey, name, kLongest, text);
   if (result == ERROR_SUCCESS) return S_OK;
   text->Clear();
   return result == ERROR_OUTOFMEMORY ? E_OUTOFMEMORY : HRESULT_FROM_WIN32(static_cast<DWORD>(result));

@@ -3,7 +3,6 @@
 #include <cwchar>
 
 #include "com/RegistryText.h"
-#include "com/ScopedRegKey.h"
 #include "rules/SimulatorSettings.h"
 #include "simulator/Failure.h"
 
@@ -30,15 +29,8 @@ HRESULT Refused(ScopedBstr* error, LONG result, const wchar_t* setting) {
 }  // namespace
 
 HRESULT ReadUserSetting(const wchar_t* setting, WideText* out, ScopedBstr* error) {
-  out->Clear();
-  HKEY opened = nullptr;
-  LONG result = RegOpenKeyExW(HKEY_CURRENT_USER, rules::kUserSettingsKey, 0, KEY_QUERY_VALUE, &opened);
-  if (result == ERROR_FILE_NOT_FOUND) return S_FALSE;
-  if (result != ERROR_SUCCESS) return Refused(error, result, setting);
-  ScopedRegKey key(opened);
-  DWORD type = REG_NONE;
-  result = ReadRegistryValueText(key.Get(), std::wcsrchr(setting, L'\\') + 1, rules::kLongestSetting, out, &type);
-  if (result == ERROR_SUCCESS && type == REG_EXPAND_SZ) result = ExpandEnvironmentText(out, rules::kLongestSetting);
+  const LONG result = ReadExpandedRegistryText(HKEY_CURRENT_USER, rules::kUserSettingsKey,
+                                               std::wcsrchr(setting, L'\\') + 1, rules::kLongestSetting, out);
   if (result == ERROR_FILE_NOT_FOUND) return S_FALSE;
   if (result != ERROR_SUCCESS) return Refused(error, result, setting);
   return out->Length() ? S_OK : S_FALSE;
