@@ -11,6 +11,11 @@ PlainSpelling WithoutLongPathPrefix(const wchar_t* path, bool device) {
   return {0, false};
 }
 
+bool IsFullPath(const wchar_t* path) {
+  if (IsSeparator(path[0])) return IsSeparator(path[1]);
+  return path[0] && path[1] == L':' && IsSeparator(path[2]);
+}
+
 bool IsRootFolder(const wchar_t* path, size_t length) {
   if (length <= 2 && (length < 2 || path[1] == L':')) return true;
   if (!IsSeparator(path[0]) || !IsSeparator(path[1])) return false;

@@ -27,6 +27,11 @@ struct PlainSpelling {
 // Backslashes only: the prefixes have no other spelling.
 PlainSpelling WithoutLongPathPrefix(const wchar_t* path, bool device);
 
+// Whether `path` names one place whatever the current folder and drive: a
+// drive and its separator ("C:\\x"), or two separators (a share, or a
+// "\\?\" or "\\.\" path). "x", "C:x" and "\\x" depend on where they are read.
+bool IsFullPath(const wchar_t* path);
+
 // A drive ("C:", ""), a share ("\\server\share") or a server ("\\server"):
 // a full path without its trailing separators that has no folder of its own
 // above which another could stand.

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "com/RegistryText.h"
+#include "rules/PathSpelling.h"
 #include "rules/SimulatorSettings.h"
 #include "simulator/Failure.h"
 
@@ -33,5 +34,13 @@ HRESULT ReadUserSetting(const wchar_t* setting, WideText* out, ScopedBstr* error
                                                std::wcsrchr(setting, L'\\') + 1, rules::kLongestSetting, out);
   if (result == ERROR_FILE_NOT_FOUND) return S_FALSE;
   if (result != ERROR_SUCCESS) return Refused(error, result, setting);
-  return out->Length() ? S_OK : S_FALSE;
+  if (!out->Length()) return S_FALSE;
+  // A variable is read by its own process alone; the user's setting is read
+  // by every process, each from its own current folder.
+  if (!rules::IsFullPath(out->Get())) {
+    return Fail(error, HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
+                {setting, L" \"", out->Get(), L"\" is not a full path; the simulator takes one folder for every "
+                 L"process there"});
+  }
+  return S_OK;
 }

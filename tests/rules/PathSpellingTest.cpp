@@ -61,4 +61,16 @@ TEST(PathSpellingTest, RootFolders) {
   }
 }
 
+TEST(PathSpellingTest, FullPaths) {
+  const RootCase cases[] = {  // `root` here: a full path
+      {L"C:\\x", true},  {L"c:/", true},      {L"\\\\server\\share", true}, {L"//server/share", true},
+      {L"\\\\?\\C:\\x", true}, {L"", false},      {L"x", false},        {L"x\\y", false},
+      {L"C:x", false},   {L"C:", false},      {L"\\x", false},      {L"%NOSUCHVAR%\\x", false},
+  };
+  for (const RootCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "path of " << std::wcslen(c.path) << " characters");
+    EXPECT_EQ(c.root, rules::IsFullPath(c.path));
+  }
+}
+
 }  // namespace

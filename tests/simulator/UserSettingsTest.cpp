@@ -145,6 +145,7 @@ TEST_F(UserSettings, HostileValuesAreRefusedNamingTheSetting) {
   const std::wstring notText =
       L" is not a text (REG_SZ or REG_EXPAND_SZ); the simulator takes a folder's path there; ";
   const std::wstring tooLong = L" is longer than a path can be (32767 characters); ";
+  const std::wstring kRelativeRule = L"\" is not a full path; the simulator takes one folder for every process there; ";
   const std::vector<Case> cases = {
       {"a number", L"DataFolder", REG_DWORD, L"", &number, sizeof(number), kBadPath,
        std::wstring(rules::kDataSetting) + notText},
@@ -156,6 +157,12 @@ TEST_F(UserSettings, HostileValuesAreRefusedNamingTheSetting) {
        std::wstring(rules::kDataSetting) + L" \"C:\\" + kRootRule},
       {"a root by expansion", L"StorageFolder", REG_EXPAND_SZ, L"%SystemDrive%\\", nullptr, 0, kBadPath,
        std::wstring(rules::kStorageSetting) + L" \"C:\\" + kRootRule},
+      {"a relative path", L"DataFolder", REG_SZ, L"data\\here", nullptr, 0, kBadPath,
+       std::wstring(rules::kDataSetting) + L" \"data\\here" + kRelativeRule},
+      {"a variable that is not there", L"StorageFolder", REG_EXPAND_SZ, L"%KELVANE_NO_SUCH%\\x", nullptr, 0, kBadPath,
+       std::wstring(rules::kStorageSetting) + L" \"%KELVANE_NO_SUCH%\\x" + kRelativeRule},
+      {"a folder of the current drive", L"StorageFolder", REG_SZ, L"\\x", nullptr, 0, kBadPath,
+       std::wstring(rules::kStorageSetting) + L" \"\\x" + kRelativeRule},
       {"a share", L"StorageFolder", REG_SZ, L"\\\\server\\share", nullptr, 0, kBadPath,
        std::wstring(rules::kStorageSetting) + L" \"\\\\server\\share" + kRootRule},
       {"the data folder", L"StorageFolder", REG_SZ, data_, nullptr, 0, kBadPath,
