@@ -66,7 +66,9 @@ void AppendNumber(WideText* text, const VARIANT& number) {
     return;
   }
   const double value = real.dblVal;
-  if (value == std::floor(value) && std::fabs(value) < 1e15) {
+  // Whole numbers that an unsigned long holds as digits; larger ones, whole
+  // or not, as %.15G writes them (whole ones below 1e15 exactly).
+  if (value == std::floor(value) && std::fabs(value) <= 4294967295.0) {
     if (value < 0) text->Append(L'-');
     text->AppendDecimal(static_cast<unsigned long>(std::fabs(value)));
     return;

@@ -58,6 +58,10 @@ TEST(AutomationModes, EveryKindOfValue) {
   VariantInit(&byRef);
   byRef.vt = VT_BYREF | VT_VARIANT;
   byRef.pvarVal = &inner;
+  VARIANT wide;  // a whole number that 32 bits do not hold
+  VariantInit(&wide);
+  wide.vt = VT_R8;
+  wide.dblVal = 5000000000.0;
   Case cases[] = {
       {"left out", Of(VT_ERROR, DISP_E_PARAMNOTFOUND), ModeKind::Sort, S_OK, 0, L""},
       {"Empty", Of(VT_EMPTY), ModeKind::Sort, S_OK, 0, L""},
@@ -79,6 +83,8 @@ TEST(AutomationModes, EveryKindOfValue) {
        std::wstring(L"TypeNames: filter 4 is no filter") + kFilters},
       {"a huge number", Of(VT_R8, 2000000000), ModeKind::Sort, E_INVALIDARG, 0,
        std::wstring(L"TypeNames: sort 2000000000.25 is no sort order") + kSorts},
+      {"a whole number past 32 bits", wide, ModeKind::Sort, E_INVALIDARG, 0,
+       std::wstring(L"TypeNames: sort 5000000000 is no sort order") + kSorts},
       {"a Boolean", Of(VT_BOOL, 1), ModeKind::Sort, DISP_E_TYPEMISMATCH, 0,
        std::wstring(L"TypeNames: sort, a Boolean, cannot be a sort order") + kSorts},
       {"an Error value", Of(VT_ERROR, E_FAIL), ModeKind::Filter, DISP_E_TYPEMISMATCH, 0,
