@@ -12,8 +12,11 @@ PlainSpelling WithoutLongPathPrefix(const wchar_t* path, bool device) {
 }
 
 bool IsFullPath(const wchar_t* path) {
-  if (IsSeparator(path[0])) return IsSeparator(path[1]);
-  return path[0] && path[1] == L':' && IsSeparator(path[2]);
+  const PlainSpelling spelling = WithoutLongPathPrefix(path, true);
+  if (spelling.share) return true;
+  const wchar_t* rest = path + spelling.skip;
+  if (spelling.skip == 0 && IsSeparator(rest[0])) return IsSeparator(rest[1]);
+  return rest[0] && rest[1] == L':' && IsSeparator(rest[2]);
 }
 
 bool IsRootFolder(const wchar_t* path, size_t length) {

@@ -27,9 +27,11 @@ struct PlainSpelling {
 // Backslashes only: the prefixes have no other spelling.
 PlainSpelling WithoutLongPathPrefix(const wchar_t* path, bool device);
 
-// Whether `path` names one place whatever the current folder and drive: a
-// drive and its separator ("C:\\x"), or two separators (a share, or a
-// "\\?\" or "\\.\" path). "x", "C:x" and "\\x" depend on where they are read.
+// Whether `path` names one place whatever the current folder and drive, as
+// it reads once its long-path prefix is gone (WithoutLongPathPrefix, with
+// `device`): a drive and its separator ("C:\\x"), or two separators (a
+// share). "x", "C:x", "\\x" and "\\?\\x" depend on where they are read.
+// Backslashes only, as for the prefixes.
 bool IsFullPath(const wchar_t* path);
 
 // A drive ("C:", ""), a share ("\\server\share") or a server ("\\server"):

@@ -37,7 +37,13 @@ HRESULT ReadUserSetting(const wchar_t* setting, WideText* out, ScopedBstr* error
   if (!out->Length()) return S_FALSE;
   // A variable is read by its own process alone; the user's setting is read
   // by every process, each from its own current folder.
-  if (!rules::IsFullPath(out->Get())) {
+  WideText spelled;  // with backslashes, as the folder is read (Folders.h)
+  spelled.Append(out->Get());
+  if (!spelled.Ok()) return E_OUTOFMEMORY;
+  for (size_t i = 0; i < spelled.Length(); ++i) {
+    if (spelled.Data()[i] == L'/') spelled.Data()[i] = L'\\';
+  }
+  if (!rules::IsFullPath(spelled.Get())) {
     return Fail(error, HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
                 {setting, L" \"", out->Get(), L"\" is not a full path; the simulator takes one folder for every "
                  L"process there"});

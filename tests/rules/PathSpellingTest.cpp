@@ -63,9 +63,10 @@ TEST(PathSpellingTest, RootFolders) {
 
 TEST(PathSpellingTest, FullPaths) {
   const RootCase cases[] = {  // `root` here: a full path
-      {L"C:\\x", true},  {L"c:/", true},      {L"\\\\server\\share", true}, {L"//server/share", true},
+      {L"C:\\x", true},  {L"c:\\", true},     {L"\\\\server\\share", true}, {L"\\\\server\\x", true},
       {L"\\\\?\\C:\\x", true}, {L"", false},      {L"x", false},        {L"x\\y", false},
       {L"C:x", false},   {L"C:", false},      {L"\\x", false},      {L"%NOSUCHVAR%\\x", false},
+      {L"\\\\?\\x", false}, {L"\\\\.\\x", false}, {L"\\\\?\\UNC\\server\\share", true}, {L"\\\\.\\C:\\x", true},
   };
   for (const RootCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "path of " << std::wcslen(c.path) << " characters");

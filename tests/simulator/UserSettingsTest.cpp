@@ -161,6 +161,8 @@ TEST_F(UserSettings, HostileValuesAreRefusedNamingTheSetting) {
        std::wstring(rules::kDataSetting) + L" \"data\\here" + kRelativeRule},
       {"a variable that is not there", L"StorageFolder", REG_EXPAND_SZ, L"%KELVANE_NO_SUCH%\\x", nullptr, 0, kBadPath,
        std::wstring(rules::kStorageSetting) + L" \"%KELVANE_NO_SUCH%\\x" + kRelativeRule},
+      {"a relative path behind a long-path prefix", L"DataFolder", REG_SZ, L"//?/x", nullptr, 0, kBadPath,
+       std::wstring(rules::kDataSetting) + L" \"//?/x" + kRelativeRule},
       {"a folder of the current drive", L"StorageFolder", REG_SZ, L"\\x", nullptr, 0, kBadPath,
        std::wstring(rules::kStorageSetting) + L" \"\\x" + kRelativeRule},
       {"a share", L"StorageFolder", REG_SZ, L"\\\\server\\share", nullptr, 0, kBadPath,
