@@ -226,7 +226,10 @@ int Change(const Arguments& arguments) {
   WideText said;
   if (result == ERROR_SUCCESS && !arguments.clearSettings) refusal = AskTheSimulator(&said);
   if (result != ERROR_SUCCESS || FAILED(refusal)) {
-    for (int i = 0; i < 2; ++i) Restore(key.Get(), NamesOf(kFolders[i]).value, saved[i]);
+    for (int i = 0; i < 2; ++i) {
+      const LONG restored = Restore(key.Get(), NamesOf(kFolders[i]).value, saved[i]);
+      if (restored != ERROR_SUCCESS) Failed(L"cannot put the previous setting back, which is lost: ", restored);
+    }
     if (result != ERROR_SUCCESS) {
       Failed(L"cannot write the settings: ", result);
     } else {
