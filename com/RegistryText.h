@@ -18,7 +18,7 @@
 // for one of more than `longest` characters; ERROR_OUTOFMEMORY; or the
 // registry's own error.
 inline LONG ReadRegistryValueText(HKEY key, const wchar_t* name, size_t longest, WideText* out, DWORD* type) {
-  out->Clear();
+  out->Restart();
   DWORD bytes = 0;
   LONG result = RegQueryValueExW(key, name, nullptr, type, nullptr, &bytes);
   for (int attempt = 0; attempt < 4; ++attempt) {
@@ -69,7 +69,7 @@ inline LONG ExpandEnvironmentText(WideText* text, size_t longest) {
 // or the errors of ReadRegistryValueText and ExpandEnvironmentText.
 inline LONG ReadExpandedRegistryText(HKEY key, const wchar_t* subkey, const wchar_t* name, size_t longest,
                                      WideText* out) {
-  out->Clear();
+  out->Restart();
   ScopedRegKey opened;
   if (subkey) {
     const LONG result = RegOpenKeyExW(key, subkey, 0, KEY_QUERY_VALUE, opened.Receive());
@@ -86,7 +86,6 @@ inline LONG ReadExpandedRegistryText(HKEY key, const wchar_t* subkey, const wcha
 // that is no string, ...) or E_OUTOFMEMORY; `text` is then empty.
 inline HRESULT ReadRegistryText(HKEY key, const wchar_t* subkey, const wchar_t* name, WideText* text) {
   constexpr size_t kLongest = 32767;  // the longest path the system takes
-  text->Restart();
   const LONG result = ReadExpandedRegistryText(key, subkey, name, kLongest, text);
   if (result == ERROR_SUCCESS) return S_OK;
   text->Clear();
